@@ -1,0 +1,174 @@
+#include "ProfileFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace grellon {
+namespace {
+
+std::string trim(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    size_t b = s.find_first_not_of(blanks);
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(blanks);
+    return s.substr(b, e - b + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Lines of the file without their line ends; empty when the file cannot be read.
+std::vector<std::string> readLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "[name]" gives name; anything else gives false.
+bool sectionName(const std::string& line, std::string& name) {
+    std::string t = trim(line);
+    if (t.size() < 2 || t.front() != '[')
+        return false;
+    size_t close = t.find(']');
+    if (close == std::string::npos)
+        return false;
+    name = trim(t.substr(1, close - 1));
+    return true;
+}
+
+bool keyValue(const std::string& line, std::string& key, std::string& value) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return false;
+    key = trim(line.substr(0, eq));
+    value = trim(line.substr(eq + 1));
+    return true;
+}
+
+void makeParentFolder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    ::mkdir(path.substr(0, slash).c_str(), 0755); // an existing folder is fine
+}
+
+} // namespace
+
+bool ProfileFile::find(const std::string& section, const std::string& key,
+                       std::string& value) const {
+    bool inSection = false;
+    for (const std::string& line : readLines(path_)) {
+        std::string name, k, v;
+        if (sectionName(line, name)) {
+            inSection = sameName(name, section);
+        } else if (inSection && keyValue(line, k, v) && sameName(k, key)) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+long ProfileFile::readInt(const std::string& section, const std::string& key,
+                          long defaultValue) const {
+    std::string v;
+    if (!find(section, key, v))
+        return defaultValue;
+    errno = 0;
+    char* end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (end == v.c_str() || errno == ERANGE)
+        return 0;
+    return n;
+}
+
+std::string ProfileFile::readString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, size_t maxLength) const {
+    std::string v;
+    if (!find(section, key, v))
+        v = defaultValue;
+    if (v.size() > maxLength)
+        v.resize(maxLength);
+    return v;
+}
+
+bool ProfileFile::writeString(const std::string& section, const std::string& key,
+                              const std::string& value) const {
+    std::vector<std::string> lines = readLines(path_);
+    const std::string entry = key + "=" + value;
+
+    bool inSection = false, sectionSeen = false, done = false;
+    size_t insertAt = lines.size();
+    for (size_t i = 0; i < lines.size() && !done; ++i) {
+        std::string name, k, v;
+        if (sectionName(lines[i], name)) {
+            if (inSection)
+                break; // the section ended without the key
+
+            inSection = sameName(name, section);
+            sectionSeen = sectionSeen || inSection;
+            if (inSection)
+                insertAt = i + 1;
+        } else if (inSection) {
+            if (keyValue(lines[i], k, v) && sameName(k, key)) {
+                lines[i] = entry;
+                done = true;
+            } else if (!trim(lines[i]).empty()) {
+                insertAt = i + 1;
+            }
+        }
+    }
+    if (!done) {
+        if (!sectionSeen) {
+            lines.push_back("[" + section + "]");
+            insertAt = lines.size();
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+    }
+
+    makeParentFolder(path_);
+    std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        for (const std::string& line : lines)
+            out << line << "\n";
+        out.flush();
+        if (!out) {
+            out.close();
+            ::unlink(tmp.c_str());
+            return false;
+        }
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string traceSettingsPath() {
+    if (const char* p = std::getenv("SEGJOIN_TRACE_INI"); p && *p)
+        return p;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return std::string(x) + "/trace.ini";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/trace.ini";
+}
+
+} // namespace grellon

@@ -1,0 +1,19 @@
+# Warning and sanitizer settings, linked into every target instead of set globally.
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE
+  -Wall                 # the usual suspects
+  -Wextra               # unused parameters, sign mistakes in comparisons
+  -Wshadow              # a local hiding a member is a bug waiting to happen
+  -Wnon-virtual-dtor    # interfaces are deleted through base pointers
+  -Wformat=2            # trace and log formats are checked against their arguments
+  $<$<BOOL:${VELLORAN_WERROR}>:-Werror>)
+
+add_library(project_sanitizers INTERFACE)
+if(VELLORAN_SANITIZE)
+  target_compile_options(project_sanitizers INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(project_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
+add_library(project_options INTERFACE)
+target_link_libraries(project_options INTERFACE project_warnings project_sanitizers)

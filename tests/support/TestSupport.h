@@ -1,0 +1,68 @@
+// Helpers shared by the test suites: temporary folders, running programs, WAV fixtures.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    fs::path path_;
+};
+
+struct RunResult {
+    int exitCode = -1; // the low 8 bits as a shell sees them; -1 when killed or not started
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+// Runs a program from an argument vector (no shell), with extra environment variables and
+// an optional working folder and standard input, and collects its output.
+RunResult run(const std::vector<std::string>& argv,
+              const std::map<std::string, std::string>& env = {}, const std::string& cwd = {},
+              const std::string& input = {});
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+struct WavData {
+    int sampleRate = 0;
+    int channels = 0;
+    int format = 0; // libsndfile's format word
+    std::vector<int> samples; // interleaved, read as 32-bit integers
+};
+
+// Reads a WAV file's audio; fails the calling test when it cannot be read.
+WavData readWav(const std::string& path);
+
+// Writes 16-bit PCM (or another libsndfile subtype) from 32-bit-scaled sample values.
+void writeWav(const std::string& path, const std::vector<int>& samples, int sampleRate = 8000,
+              int channels = 1, int subtype = 0 /* 16-bit PCM */);
+
+// Where the build puts the program folder, and the tests' fixtures.
+std::string binDir();
+std::string fixturesDir();
+
+// True when a program can be found on PATH.
+bool haveProgram(const std::string& name);
+
+// Decodes a TTY WAV file with minimodem: TDD at 45.45 baud, else Baudot at the given rate.
+std::string decodeTty(const std::string& wavPath, const std::string& rate = "45.45");
+
+} // namespace testsupport

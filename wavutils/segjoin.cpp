@@ -1,0 +1,138 @@
+// segjoin: joins WAV files end to end.
+//   segjoin <srcfile1> [<srcfile2>...] <dstfile>
+// The destination takes the audio format of the first source. Exit status 0 when every
+// step succeeded, -1 otherwise.
+#include "grellon.h"
+#include "sonalith.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kSourceName[] = "wavutils/segjoin";
+
+// Stands for the program's own module handle wherever an interface asks for one.
+char g_module;
+
+// Trace positions: one number per failure point.
+enum Position : unsigned {
+    kOpenFirst = 44,
+    kGetFormat = 50,
+    kCreateDest = 55,
+    kCopyFirst = 64,
+    kOpenLater = 83,
+    kCopyLater = 90,
+    kCloseLater = 98,
+    kFreeFormat = 108,
+    kCloseFirst = 116,
+    kCloseDest = 124,
+};
+
+void tracePosition(Position position) {
+    TracePrintf(nullptr, 3, "%s(%u) : *** TracePosition\n", kSourceName,
+                static_cast<unsigned>(position));
+}
+
+} // namespace
+
+extern "C" {
+
+// Shows levels 1 up to the default instance's level.
+int32_t StdoutTraceFilter(uintptr_t, int32_t level, uintptr_t, uintptr_t) {
+    return (level > 0 && level <= TraceGetLevel(nullptr)) ? 1 : 0;
+}
+
+// Writes the formatted text as it is: a '%' in a path stays a '%'.
+int32_t StdoutTraceWriter(uintptr_t, int32_t, const char* text, uintptr_t, uintptr_t) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+int32_t PrintCopyProgress(uint32_t, uint32_t percent) {
+    TracePrintf(nullptr, 1, "\rsegjoin: %d percent complete", static_cast<int>(percent));
+    return 0;
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    TraceSetCallback(nullptr, 1, StdoutTraceFilter, StdoutTraceWriter, 0, 0);
+    if (TraceGetLevel(nullptr) < 1)
+        TraceSetLevel(nullptr, 1);
+
+    if (argc < 3) {
+        TracePrintf(nullptr, 1, "usage: segjoin <srcfile1> [<srcfile2>...] <dstfile>\n");
+        return -1;
+    }
+
+    const char* firstPath = argv[1];
+    const char* destPath = argv[argc - 1];
+    HWAV first = nullptr;
+    HWAVFORMAT format = nullptr;
+    HWAV dest = nullptr;
+    bool ok = true;
+
+    first = WavOpen(WAV_OPEN_FLAGS, &g_module, firstPath, nullptr, 0, 0, WAV_MODE_READ);
+    if (!first) {
+        tracePosition(kOpenFirst);
+        TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", firstPath);
+        ok = false;
+    }
+    if (ok && !(format = WavGetFormat(first, WAV_FORMAT_COPY))) {
+        tracePosition(kGetFormat);
+        ok = false;
+    }
+    if (ok) {
+        dest = WavOpen(WAV_OPEN_FLAGS, &g_module, destPath, format, 0, 0, WAV_MODE_CREATE);
+        if (!dest) {
+            tracePosition(kCreateDest);
+            TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
+            ok = false;
+        }
+    }
+    if (ok) {
+        if (WavCopy(first, dest, 0, -1, PrintCopyProgress, 0, 0) != 0) {
+            tracePosition(kCopyFirst);
+            TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", firstPath);
+            ok = false;
+        } else {
+            TracePrintf(nullptr, 1, "\n");
+        }
+    }
+    for (int i = 2; ok && i < argc - 1; ++i) {
+        HWAV source = WavOpen(WAV_OPEN_FLAGS, &g_module, argv[i], nullptr, 0, 0, WAV_MODE_READ);
+        if (!source) {
+            tracePosition(kOpenLater);
+            TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", argv[i]);
+            ok = false;
+            break;
+        }
+        if (WavCopy(source, dest, 0, -1, PrintCopyProgress, 0, 0) != 0) {
+            tracePosition(kCopyLater);
+            TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", argv[i]);
+            ok = false;
+        }
+        if (WavClose(source) != 0) {
+            tracePosition(kCloseLater);
+            ok = false;
+        }
+    }
+
+    // Release steps: each one is attempted whatever happened before.
+    if (format && WavFormatFree(format) != 0) {
+        tracePosition(kFreeFormat);
+        ok = false;
+    }
+    if (first && WavClose(first) != 0) {
+        tracePosition(kCloseFirst);
+        ok = false;
+    }
+    if (dest && WavClose(dest) != 0) {
+        tracePosition(kCloseDest);
+        ok = false;
+    }
+    return ok ? 0 : -1;
+}

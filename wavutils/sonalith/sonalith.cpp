@@ -1,0 +1,149 @@
+// The WAV layer on libsndfile.
+#include "sonalith.h"
+
+#include "FileLookup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sndfile.h>
+#include <vector>
+
+struct SonalithWav {
+    SNDFILE* file;  // null when the RIFF/WAVE file's audio format could not be read
+    SF_INFO info;
+    bool writing;
+};
+
+struct SonalithFormat {
+    int samplerate;
+    int channels;
+    int format; // libsndfile format word, container and sample encoding
+};
+
+namespace {
+
+const sf_count_t kBlockFrames = 4096;
+
+// A RIFF/WAVE container, whatever the state of its chunks.
+bool isRiffWave(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char head[12] = {};
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+           std::memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+bool isFloatEncoding(int format) {
+    int sub = format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+}
+
+// Copies frames through a buffer of T: int keeps every PCM width sample-exact, double
+// carries floating-point audio.
+template <typename T, typename Read, typename Write>
+bool copyFrames(HWAV src, HWAV dst, sf_count_t frames, WavProgressProc progress, Read readf,
+                Write writef) {
+    const int channels = src->info.channels;
+    std::vector<T> buffer(static_cast<size_t>(kBlockFrames * channels));
+    sf_count_t done = 0;
+    int lastPercent = -1;
+    auto report = [&] {
+        int percent = frames > 0 ? static_cast<int>(done * 100 / frames) : 100;
+        if (progress && percent != lastPercent)
+            progress(static_cast<uint32_t>(done), static_cast<uint32_t>(percent));
+        lastPercent = percent;
+    };
+    while (done < frames) {
+        sf_count_t want = std::min(kBlockFrames, frames - done);
+        sf_count_t got = readf(src->file, buffer.data(), want);
+        if (got <= 0)
+            return false;
+        if (writef(dst->file, buffer.data(), got) != got)
+            return false;
+        done += got;
+        report();
+    }
+    if (lastPercent < 0)
+        report(); // an empty source still reports completion once
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+
+HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int32_t,
+             int32_t mode) {
+    if (!path)
+        return nullptr;
+    if (mode == WAV_MODE_READ) {
+        std::string name = platform::resolveFileNoCase(path);
+        if (!isRiffWave(name))
+            return nullptr;
+        auto* w = new SonalithWav{};
+        w->file = sf_open(name.c_str(), SFM_READ, &w->info);
+        return w;
+    }
+    if (mode == WAV_MODE_CREATE) {
+        if (!format)
+            return nullptr;
+        auto* w = new SonalithWav{};
+        w->writing = true;
+        w->info.samplerate = format->samplerate;
+        w->info.channels = format->channels;
+        w->info.format = SF_FORMAT_WAV | (format->format & SF_FORMAT_SUBMASK);
+        if (!sf_format_check(&w->info) || !(w->file = sf_open(path, SFM_WRITE, &w->info))) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+HWAVFORMAT WavGetFormat(HWAV wav, int32_t) {
+    if (!wav || !wav->file)
+        return nullptr;
+    return new SonalithFormat{wav->info.samplerate, wav->info.channels, wav->info.format};
+}
+
+int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressProc progress,
+                int32_t, int32_t) {
+    if (!src || !dst || !src->file || !dst->file || src->writing || !dst->writing)
+        return -1;
+    if (src->info.samplerate != dst->info.samplerate || src->info.channels != dst->info.channels)
+        return -1;
+    if (start < 0 || start > src->info.frames)
+        return -1;
+    sf_count_t frames = src->info.frames - start;
+    if (length >= 0)
+        frames = std::min<sf_count_t>(frames, length);
+    if (sf_seek(src->file, start, SEEK_SET) < 0)
+        return -1;
+
+    bool ok = isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
+                  ? copyFrames<double>(src, dst, frames, progress, sf_readf_double,
+                                       sf_writef_double)
+                  : copyFrames<int>(src, dst, frames, progress, sf_readf_int, sf_writef_int);
+    return ok ? 0 : -1;
+}
+
+int32_t WavClose(HWAV wav) {
+    if (!wav)
+        return -1;
+    int rc = wav->file ? sf_close(wav->file) : 0;
+    delete wav;
+    return rc == 0 ? 0 : -1;
+}
+
+int32_t WavFormatFree(HWAVFORMAT format) {
+    if (!format)
+        return -1;
+    delete format;
+    return 0;
+}
+
+} // extern "C"
