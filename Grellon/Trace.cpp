@@ -54,7 +54,9 @@ int32_t g_count = 0;
 // The running program's own module: any stable, non-null address will do here.
 char g_moduleAnchor;
 
-grellon::ProfileFile settings() { return grellon::ProfileFile(grellon::traceSettingsPath()); }
+grellon::ProfileFile settings() {
+    return grellon::ProfileFile(grellon::traceSettingsPath());
+}
 
 // The debugger's output: standard error while a debugger is attached, else nowhere.
 bool debuggerAttached() {

@@ -24,17 +24,21 @@ const Rate kRates[] = {{"45", 45.45}, {"50", 50.0}, {"75", 75.0}, {"110", 110.0}
 using Samples = std::vector<short>;
 
 // One bit time, rounded to the nearest whole sample.
-int bitSamples(double baud) { return static_cast<int>(std::lround(kSampleRate / baud)); }
+int bitSamples(double baud) {
+    return static_cast<int>(std::lround(kSampleRate / baud));
+}
 
 Samples tone(double hz, int count) {
     Samples s(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        s[static_cast<size_t>(i)] =
-            static_cast<short>(std::lround(kAmplitude * std::sin(2.0 * M_PI * hz * i / kSampleRate)));
+        s[static_cast<size_t>(i)] = static_cast<short>(
+            std::lround(kAmplitude * std::sin(2.0 * M_PI * hz * i / kSampleRate)));
     return s;
 }
 
-void append(Samples& to, const Samples& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(Samples& to, const Samples& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
 
 bool write(const std::string& path, const Samples& s) {
     SF_INFO info{};

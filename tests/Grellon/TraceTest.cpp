@@ -20,7 +20,9 @@ struct Captured {
     int writerResult = 0;
 };
 
-int32_t acceptAll(uintptr_t, int32_t, uintptr_t, uintptr_t) { return 1; }
+int32_t acceptAll(uintptr_t, int32_t, uintptr_t, uintptr_t) {
+    return 1;
+}
 int32_t capture(uintptr_t user, int32_t level, const char* text, uintptr_t, uintptr_t) {
     auto* c = reinterpret_cast<Captured*>(user);
     c->lines.emplace_back(level, text);
@@ -109,21 +111,17 @@ TEST_P(TraceOutputToTest, outputTargetFollowsSetting) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, TraceOutputToTest,
-                         ::testing::Values(OutputToCase{"", true, false},
-                                           OutputToCase{"Console", true, true},
-                                           OutputToCase{"console", true, true},
-                                           OutputToCase{"COM1", true, false},
-                                           OutputToCase{"com9", true, false},
-                                           OutputToCase{"COMa", false, false},
-                                           OutputToCase{"COM", false, false},
-                                           OutputToCase{"printer", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TraceOutputToTest,
+    ::testing::Values(OutputToCase{"", true, false}, OutputToCase{"Console", true, true},
+                      OutputToCase{"console", true, true}, OutputToCase{"COM1", true, false},
+                      OutputToCase{"com9", true, false}, OutputToCase{"COMa", false, false},
+                      OutputToCase{"COM", false, false}, OutputToCase{"printer", false, false}));
 
 TEST_F(TraceTest, setLevelStoresValidLevelsAndRefusesOthers) {
     settings("[TRACE]\nLevel=1\n");
     HTRACE t = TraceInit(TRACE_VERSION, this);
-    ASSERT_EQ(TraceSetCallback(t, reinterpret_cast<uintptr_t>(&captured), acceptAll, capture, 0,
-                               0),
+    ASSERT_EQ(TraceSetCallback(t, reinterpret_cast<uintptr_t>(&captured), acceptAll, capture, 0, 0),
               0);
 
     EXPECT_EQ(TraceSetLevel(t, 10), -1);
@@ -198,12 +196,12 @@ TEST_F(TraceTest, foreignHandleIsRefused) {
 
 TEST_F(TraceTest, callbacksReceiveFormattedTextAndUserValue) {
     settings("[TRACE]\nLevel=9\n");
-    ASSERT_EQ(TraceSetCallback(nullptr, reinterpret_cast<uintptr_t>(&captured), acceptAll,
-                               capture, 0, 0),
-              0);
-    EXPECT_EQ(TracePrintf(nullptr, 2, "%s(%u) : %08X|%-4d|%c|%5.2s", "src", 7u, 0xABCu, -3, 'z',
-                          "100%"),
-              0);
+    ASSERT_EQ(
+        TraceSetCallback(nullptr, reinterpret_cast<uintptr_t>(&captured), acceptAll, capture, 0, 0),
+        0);
+    EXPECT_EQ(
+        TracePrintf(nullptr, 2, "%s(%u) : %08X|%-4d|%c|%5.2s", "src", 7u, 0xABCu, -3, 'z', "100%"),
+        0);
     ASSERT_EQ(captured.lines.size(), 1u);
     EXPECT_EQ(captured.lines[0].first, 2);
     EXPECT_EQ(captured.lines[0].second, "src(7) : 00000ABC|-3  |z|   10");

@@ -175,8 +175,12 @@ void writeWav(const std::string& path, const std::vector<int>& samples, int samp
     sf_close(f);
 }
 
-std::string binDir() { return VELLORAN_TEST_BIN_DIR; }
-std::string fixturesDir() { return VELLORAN_TEST_FIXTURES_DIR; }
+std::string binDir() {
+    return VELLORAN_TEST_BIN_DIR;
+}
+std::string fixturesDir() {
+    return VELLORAN_TEST_FIXTURES_DIR;
+}
 
 bool haveProgram(const std::string& name) {
     return run({"sh", "-c", "command -v \"$0\"", name}).exitCode == 0;

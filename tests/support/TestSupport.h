@@ -44,7 +44,7 @@ void writeFile(const std::string& path, const std::string& bytes);
 struct WavData {
     int sampleRate = 0;
     int channels = 0;
-    int format = 0; // libsndfile's format word
+    int format = 0;           // libsndfile's format word
     std::vector<int> samples; // interleaved, read as 32-bit integers
 };
 

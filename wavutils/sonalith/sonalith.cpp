@@ -9,7 +9,7 @@
 #include <vector>
 
 struct SonalithWav {
-    SNDFILE* file;  // null when the RIFF/WAVE file's audio format could not be read
+    SNDFILE* file; // null when the RIFF/WAVE file's audio format could not be read
     SF_INFO info;
     bool writing;
 };
@@ -75,8 +75,7 @@ bool copyFrames(HWAV src, HWAV dst, sf_count_t frames, WavProgressProc progress,
 
 extern "C" {
 
-HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int32_t,
-             int32_t mode) {
+HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int32_t, int32_t mode) {
     if (!path)
         return nullptr;
     if (mode == WAV_MODE_READ) {
@@ -124,10 +123,10 @@ int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressPr
     if (sf_seek(src->file, start, SEEK_SET) < 0)
         return -1;
 
-    bool ok = isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
-                  ? copyFrames<double>(src, dst, frames, progress, sf_readf_double,
-                                       sf_writef_double)
-                  : copyFrames<int>(src, dst, frames, progress, sf_readf_int, sf_writef_int);
+    bool ok =
+        isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
+            ? copyFrames<double>(src, dst, frames, progress, sf_readf_double, sf_writef_double)
+            : copyFrames<int>(src, dst, frames, progress, sf_readf_int, sf_writef_int);
     return ok ? 0 : -1;
 }
 

@@ -1,0 +1,154 @@
+#include "sonalith.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+using namespace testsupport;
+
+namespace {
+
+char g_module;
+
+HWAV openRead(const std::string& path) {
+    return WavOpen(WAV_OPEN_FLAGS, &g_module, path.c_str(), nullptr, 0, 0, WAV_MODE_READ);
+}
+
+std::vector<int> pcm16(std::initializer_list<int> values) {
+    std::vector<int> v;
+    for (int x : values)
+        v.push_back(x * 65536); // 16-bit values as libsndfile's 32-bit integers
+    return v;
+}
+
+// Joins the sources into dst with the first source's format, as segjoin does.
+int join(const std::vector<std::string>& sources, const std::string& dst,
+         std::vector<uint32_t>* percents = nullptr) {
+    static std::vector<uint32_t>* sink;
+    sink = percents;
+    auto progress = [](uint32_t, uint32_t p) -> int32_t {
+        if (sink)
+            sink->push_back(p);
+        return 0;
+    };
+    HWAV first = openRead(sources[0]);
+    if (!first)
+        return -1;
+    HWAVFORMAT fmt = WavGetFormat(first, WAV_FORMAT_COPY);
+    HWAV out = WavOpen(WAV_OPEN_FLAGS, &g_module, dst.c_str(), fmt, 0, 0, WAV_MODE_CREATE);
+    int rc = out ? 0 : -1;
+    for (size_t i = 0; rc == 0 && i < sources.size(); ++i) {
+        HWAV src = i == 0 ? first : openRead(sources[i]);
+        rc = src ? WavCopy(src, out, 0, -1, progress, 0, 0) : -1;
+        if (src && i > 0)
+            WavClose(src);
+    }
+    WavFormatFree(fmt);
+    WavClose(first);
+    if (out && WavClose(out) != 0)
+        rc = -1;
+    return rc;
+}
+
+TEST(Sonalith, pcmAudioComesThroughSampleExact) {
+    TempDir dir;
+    auto a = pcm16({1, -1, 32767, -32768, 0, 1234});
+    auto b = pcm16({-5, 6, -7});
+    writeWav(dir.file("a.wav"), a);
+    writeWav(dir.file("b.wav"), b);
+    std::vector<uint32_t> percents;
+    ASSERT_EQ(join({dir.file("a.wav"), dir.file("b.wav"), dir.file("a.wav")}, dir.file("out.wav"),
+                   &percents),
+              0);
+    WavData out = readWav(dir.file("out.wav"));
+    std::vector<int> expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), a.begin(), a.end());
+    EXPECT_EQ(out.samples, expected);
+    EXPECT_EQ(out.sampleRate, 8000);
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(percents, (std::vector<uint32_t>{100, 100, 100}));
+}
+
+TEST(Sonalith, destinationTakesFirstSourceFormat) {
+    TempDir dir;
+    // 24-bit stereo at 11025 Hz, values that need all 24 bits.
+    std::vector<int> s = {0x7FFFFF00, -0x7FFFFF00, 0x00000100, -0x00000100};
+    writeWav(dir.file("a.wav"), s, 11025, 2, SF_FORMAT_PCM_24);
+    ASSERT_EQ(join({dir.file("a.wav")}, dir.file("out.wav")), 0);
+    WavData out = readWav(dir.file("out.wav"));
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+    EXPECT_EQ(out.sampleRate, 11025);
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.samples, s);
+}
+
+TEST(Sonalith, otherEncodingAtSameRateIsConverted) {
+    TempDir dir;
+    writeWav(dir.file("a.wav"), pcm16({100}));
+    // 8-bit samples widen to 16 bits exactly.
+    writeWav(dir.file("u8.wav"), {0x12000000, -0x34000000}, 8000, 1, SF_FORMAT_PCM_U8);
+    ASSERT_EQ(join({dir.file("a.wav"), dir.file("u8.wav")}, dir.file("out.wav")), 0);
+    EXPECT_EQ(readWav(dir.file("out.wav")).samples, pcm16({100, 0x1200, -0x3400}));
+}
+
+TEST(Sonalith, otherRateOrChannelCountFails) {
+    TempDir dir;
+    writeWav(dir.file("a.wav"), pcm16({1, 2}));
+    writeWav(dir.file("rate.wav"), pcm16({3}), 16000);
+    writeWav(dir.file("stereo.wav"), pcm16({3, 4}), 8000, 2);
+    EXPECT_NE(join({dir.file("a.wav"), dir.file("rate.wav")}, dir.file("o1.wav")), 0);
+    EXPECT_NE(join({dir.file("a.wav"), dir.file("stereo.wav")}, dir.file("o2.wav")), 0);
+    // What was appended before the failure is a valid file.
+    EXPECT_EQ(readWav(dir.file("o1.wav")).samples, pcm16({1, 2}));
+}
+
+TEST(Sonalith, openFindsNameWithoutRegardToCase) {
+    TempDir dir;
+    writeWav(dir.file("FIGS.wav"), pcm16({7}));
+    HWAV h = openRead(dir.file("FIGS.WAV"));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WavClose(h), 0);
+    EXPECT_EQ(openRead(dir.file("NOPE.WAV")), nullptr);
+}
+
+TEST(Sonalith, refusesWhatIsNotAWavFile) {
+    TempDir dir;
+    writeFile(dir.file("text.wav"), "hello, this is not audio at all");
+    writeFile(dir.file("empty.wav"), "");
+    EXPECT_EQ(openRead(dir.file("text.wav")), nullptr);
+    EXPECT_EQ(openRead(dir.file("empty.wav")), nullptr);
+    EXPECT_EQ(openRead(dir.path().string()), nullptr);
+    EXPECT_EQ(WavOpen(WAV_OPEN_FLAGS, &g_module, nullptr, nullptr, 0, 0, WAV_MODE_READ), nullptr);
+}
+
+TEST(Sonalith, riffContainerWithUnreadableFormatOpensButHasNoFormat) {
+    HWAV h = openRead(fixturesDir() + "/badformat.wav");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WavGetFormat(h, WAV_FORMAT_COPY), nullptr);
+    EXPECT_EQ(WavClose(h), 0);
+}
+
+TEST(Sonalith, createFailsWithoutFormatOrFolder) {
+    TempDir dir;
+    writeWav(dir.file("a.wav"), pcm16({1}));
+    HWAV a = openRead(dir.file("a.wav"));
+    HWAVFORMAT fmt = WavGetFormat(a, WAV_FORMAT_COPY);
+    ASSERT_NE(fmt, nullptr);
+    EXPECT_EQ(WavOpen(WAV_OPEN_FLAGS, &g_module, dir.file("x.wav").c_str(), nullptr, 0, 0,
+                      WAV_MODE_CREATE),
+              nullptr);
+    EXPECT_EQ(WavOpen(WAV_OPEN_FLAGS, &g_module, dir.file("no/such/x.wav").c_str(), fmt, 0, 0,
+                      WAV_MODE_CREATE),
+              nullptr);
+    // A reading handle is no destination.
+    EXPECT_NE(WavCopy(a, a, 0, -1, nullptr, 0, 0), 0);
+    EXPECT_EQ(WavFormatFree(fmt), 0);
+    EXPECT_EQ(WavClose(a), 0);
+    EXPECT_NE(WavClose(nullptr), 0);
+    EXPECT_NE(WavFormatFree(nullptr), 0);
+}
+
+} // namespace
