@@ -1,0 +1,172 @@
+#include "Text.h"
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+namespace platform {
+namespace {
+
+// Length of the UTF-8 sequence starting at s[i], or 1 for a byte that starts none.
+size_t sequenceLength(const std::string& s, size_t i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size())
+        return 1;
+    for (size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
+    return n;
+}
+
+char32_t decode(const std::string& s, size_t i, size_t n) {
+    auto b = static_cast<unsigned char>(s[i]);
+    if (n == 1)
+        return b;
+    char32_t c = b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return c;
+}
+
+void encode(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+locale_t utf8Locale() {
+    static locale_t loc = [] {
+        locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    }();
+    return loc;
+}
+
+template <typename Map> std::string mapCase(const std::string& text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t n = sequenceLength(text, i);
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(map(b, static_cast<locale_t>(nullptr)));
+        } else if (n == 1) {
+            out += text[i]; // not UTF-8: leave the byte alone
+        } else {
+            char32_t c = decode(text, i, n);
+            auto mapped = static_cast<char32_t>(map(static_cast<wint_t>(c), utf8Locale()));
+            // One character in, one character out.
+            encode(mapped ? mapped : c, out);
+        }
+        i += n;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string toUpper(const std::string& text) {
+    return mapCase(text, [](wint_t c, locale_t loc) -> wint_t {
+        if (!loc)
+            return (c >= 'a' && c <= 'z') ? c - 32 : c;
+        return ::towupper_l(c, loc);
+    });
+}
+
+std::string toLower(const std::string& text) {
+    return mapCase(text, [](wint_t c, locale_t loc) -> wint_t {
+        if (!loc)
+            return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        return ::towlower_l(c, loc);
+    });
+}
+
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = sequenceLength(text, i);
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) { return toUpper(a) == toUpper(b); }
+
+size_t findNoCase(const std::string& haystack, const std::string& needle, size_t from) {
+    if (needle.empty())
+        return std::string::npos;
+    const std::string n = toUpper(needle);
+    // Compare character by character so that offsets stay those of the haystack itself.
+    for (size_t i = from; i < haystack.size(); i += sequenceLength(haystack, i)) {
+        size_t h = i, k = 0;
+        while (k < n.size() && h < haystack.size()) {
+            size_t hl = sequenceLength(haystack, h);
+            size_t nl = sequenceLength(n, k);
+            if (toUpper(haystack.substr(h, hl)) != n.substr(k, nl))
+                break;
+            h += hl;
+            k += nl;
+        }
+        if (k == n.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
+bool containsNoCase(const std::string& haystack, const std::string& needle) {
+    return findNoCase(haystack, needle) != std::string::npos;
+}
+
+std::string replaceAllNoCase(const std::string& text, const std::string& needle,
+                             const std::string& replacement) {
+    if (needle.empty())
+        return text;
+    std::string out;
+    size_t pos = 0;
+    const size_t nChars = characters(needle).size();
+    while (true) {
+        size_t hit = findNoCase(text, needle, pos);
+        if (hit == std::string::npos)
+            break;
+        out.append(text, pos, hit - pos);
+        out += replacement;
+        // Step over the matched characters of the haystack.
+        size_t end = hit;
+        for (size_t c = 0; c < nChars && end < text.size(); ++c)
+            end += sequenceLength(text, end);
+        pos = end;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+std::string replaceAll(const std::string& text, const std::string& needle,
+                       const std::string& replacement) {
+    if (needle.empty())
+        return text;
+    std::string out;
+    size_t pos = 0, hit;
+    while ((hit = text.find(needle, pos)) != std::string::npos) {
+        out.append(text, pos, hit - pos);
+        out += replacement;
+        pos = hit + needle.size();
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+} // namespace platform

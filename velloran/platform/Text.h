@@ -1,0 +1,33 @@
+// Text helpers for UTF-8 strings: case conversion one character at a time, characters as
+// units, and search and replace without regard to case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Upper or lower case by the locale's rules, one character in and one character out.
+std::string toUpper(const std::string& text);
+std::string toLower(const std::string& text);
+
+// The text's characters, each a whole UTF-8 sequence (an invalid byte stands alone).
+std::vector<std::string> characters(const std::string& text);
+
+bool equalsNoCase(const std::string& a, const std::string& b);
+
+// Byte offset of the first occurrence of needle at or after from, ignoring case; npos if none.
+size_t findNoCase(const std::string& haystack, const std::string& needle, size_t from = 0);
+
+bool containsNoCase(const std::string& haystack, const std::string& needle);
+
+// Replaces every non-overlapping occurrence of needle, scanning from the left, ignoring case.
+// An empty needle changes nothing.
+std::string replaceAllNoCase(const std::string& text, const std::string& needle,
+                             const std::string& replacement);
+
+// Replaces every occurrence of needle exactly (case kept).
+std::string replaceAll(const std::string& text, const std::string& needle,
+                       const std::string& replacement);
+
+} // namespace platform
