@@ -63,7 +63,52 @@ GRELLON_API int32_t DefaultTraceWriter(uintptr_t user, int32_t level, const char
 
 /* @@MEMORY@@ heap manager declarations follow this line. */
 
+/* A heap of the heap manager. Heaps are never destroyed. */
+typedef struct MemHeap* HMEMHEAP;
+
+/* Bit 0 of dwFlags: leave new memory as it is instead of zero-filling it. */
+#define MEM_NO_ZERO_FILL 0x1u
+/* Every block is preceded by a header holding the handle of the heap that owns it. */
+#define MEM_HEADER_SIZE ((int32_t)sizeof(HMEMHEAP))
+
+/* file and line name the caller in log lines; hMem and hInst appear only in failure
+ * reports. MemFreeEx returns null on success, else the block's header address. MemSize
+ * takes an allocation's address (a block's header address) and returns its size, or 0. */
+GRELLON_API HMEMHEAP MemInit(uintptr_t reserved, void* hInst);
+GRELLON_API int32_t MemTerm(HMEMHEAP hMem);
+GRELLON_API void* MemAllocEx(HMEMHEAP hMem, int32_t sizBlock, uint32_t dwFlags, const char* file,
+                             uint32_t line);
+GRELLON_API void* MemReAllocEx(HMEMHEAP hMem, void* lpBlock, int32_t sizBlock, uint32_t dwFlags,
+                               const char* file, uint32_t line);
+GRELLON_API void* MemFreeEx(HMEMHEAP hMem, void* lpBlock, const char* file, uint32_t line);
+GRELLON_API int64_t MemSize(HMEMHEAP hMemLocal, const void* lpBlock);
+
 /* @@STRINGS@@ string utility declarations follow this line. */
+
+/* Null-terminated byte strings in UTF-8; functions that edit a buffer in place return it,
+ * and the caller guarantees its size. A null pointer where text is needed gives the
+ * function's failure value: null, -1 or 0. */
+GRELLON_API char* StrItoA(int32_t value, char* buffer, int32_t radix);
+GRELLON_API char* StrLtoA(int32_t value, char* buffer, int32_t radix);
+GRELLON_API int32_t StrAtoI(const char* text);
+GRELLON_API int32_t StrAtoL(const char* text);
+GRELLON_API char* StrDup(const char* text);
+GRELLON_API int32_t StrDupFree(char* copy);
+GRELLON_API char* StrClean(char* buffer, const char* source, int32_t length);
+GRELLON_API char StrGetLastChr(const char* text);
+GRELLON_API char* StrSetLastChr(char* text, char character);
+GRELLON_API char* StrTrimChr(char* text, char character);
+GRELLON_API char* StrTrimChrLeading(char* text, char character);
+GRELLON_API char* StrTrimWhite(char* text);
+GRELLON_API char* StrTrimWhiteLeading(char* text);
+GRELLON_API char* StrTrimQuotes(char* text);
+GRELLON_API char* StrChrCat(char* text, char character);
+GRELLON_API char* StrChrCatLeft(char* text, char character);
+GRELLON_API char* StrInsert(char* buffer, const char* text);
+GRELLON_API char* StrSetN(char* buffer, char character, int32_t count);
+GRELLON_API char* StrCpyXChr(char* buffer, const char* source, char character);
+GRELLON_API int32_t StrGetRowColumnCount(const char* text, int32_t* rows, int32_t* columns);
+GRELLON_API int32_t StrGetRow(const char* text, int32_t row, char* out, int32_t size);
 
 #ifdef __cplusplus
 }
