@@ -182,6 +182,18 @@ std::string fixturesDir() {
     return VELLORAN_TEST_FIXTURES_DIR;
 }
 
+void copyProgramFolder(const std::string& dest) {
+    for (const auto& entry : fs::directory_iterator(binDir())) {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        bool wanted = name == "segjoin" || name == "velloran" || name.rfind("libgrellon", 0) == 0 ||
+                      ext == ".wav" || ext == ".txt" || ext == ".htm";
+        if (wanted && entry.is_regular_file() && name.rfind("MultiWAVChunk", 0) != 0)
+            fs::copy_file(entry.path(), fs::path(dest) / name,
+                          fs::copy_options::overwrite_existing);
+    }
+}
+
 bool haveProgram(const std::string& name) {
     return run({"sh", "-c", "command -v \"$0\"", name}).exitCode == 0;
 }

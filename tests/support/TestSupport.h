@@ -59,6 +59,10 @@ void writeWav(const std::string& path, const std::vector<int>& samples, int samp
 std::string binDir();
 std::string fixturesDir();
 
+// Copies the built program folder (executables, libraries, WAV and text data) into dest, so a
+// test can write there without touching build/bin or other tests.
+void copyProgramFolder(const std::string& dest);
+
 // True when a program can be found on PATH.
 bool haveProgram(const std::string& name);
 

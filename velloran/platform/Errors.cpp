@@ -13,6 +13,7 @@ std::string errorDescription(int number) {
         {err::InvalidProcedureCall, "Invalid procedure call or argument"},
         {err::Overflow, "Overflow"},
         {err::OutOfMemory, "Out of memory"},
+        {err::SubscriptOutOfRange, "Subscript out of range"},
         {err::BadFileNameOrNumber, "Bad file name or number"},
         {err::FileNotFound, "File not found"},
         {err::BadFileMode, "Bad file mode"},
@@ -27,7 +28,9 @@ std::string errorDescription(int number) {
     return it != catalogue.end() ? it->second : "Application-defined or object-defined error";
 }
 
-RuntimeError makeError(int number) { return RuntimeError(number, errorDescription(number)); }
+RuntimeError makeError(int number) {
+    return RuntimeError(number, errorDescription(number));
+}
 
 RuntimeError errorFromErrno(int e) {
     switch (e) {

@@ -10,6 +10,7 @@ namespace err {
 constexpr int InvalidProcedureCall = 5;
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
+constexpr int SubscriptOutOfRange = 9;
 constexpr int BadFileNameOrNumber = 52;
 constexpr int FileNotFound = 53;
 constexpr int BadFileMode = 54;
@@ -19,7 +20,8 @@ constexpr int InputPastEndOfFile = 62;
 constexpr int PermissionDenied = 70;
 constexpr int PathFileAccessError = 75;
 constexpr int PathNotFound = 76;
-constexpr int Registry = 1001; // the registry module's own errors
+constexpr int Registry = 1001;      // the registry module's own errors
+constexpr int SegjoinFailed = 1002; // segjoin ended without building its destination
 } // namespace err
 
 class RuntimeError : public std::runtime_error {

@@ -29,7 +29,9 @@ std::string programFolder() {
     return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
-void setProgramFolder(const std::string& folder) { overrideFolder() = folder; }
+void setProgramFolder(const std::string& folder) {
+    overrideFolder() = folder;
+}
 
 void changeFolder(const std::string& folder) {
     if (::chdir(folder.c_str()) != 0) {

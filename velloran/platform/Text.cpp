@@ -104,7 +104,9 @@ std::vector<std::string> characters(const std::string& text) {
     return out;
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) { return toUpper(a) == toUpper(b); }
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    return toUpper(a) == toUpper(b);
+}
 
 size_t findNoCase(const std::string& haystack, const std::string& needle, size_t from) {
     if (needle.empty())

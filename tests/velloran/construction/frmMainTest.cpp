@@ -1,0 +1,300 @@
+#include "frmMain.h"
+#include "BatchState.h"
+#include "ProgramFolder.h"
+#include "ScriptedHost.h"
+#include "TestSupport.h"
+#include "TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testsupport;
+using construction::frmMain;
+
+namespace {
+
+const std::string kDictionaryHeader = "KEY, VALUE\r\n";
+
+// A main window running in its own copy of the program folder.
+class FrmMainTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        copyProgramFolder(dir.path().string());
+        platform::setProgramFolder(dir.path().string());
+        ::setenv("VELLORAN_REGISTRY", dir.file("registry.reg").c_str(), 1);
+        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
+        ::unsetenv("XRDP_SESSION");
+        form = std::make_unique<frmMain>(host);
+        form->Form_Load();
+        host.messages.clear();
+        out = dir.file("out.wav");
+        form->txtOutputFileName.Text = out;
+    }
+    void TearDown() override {
+        form.reset();
+        platform::setProgramFolder("");
+        construction::bBatchMode = false;
+        construction::nBatchLogFile = nullptr;
+        ::chdir("/");
+    }
+
+    void build(const std::string& text, bool translate = true) {
+        form->txtInputText.Text = text;
+        form->mnuApplyTranslationTable.Checked = translate;
+        form->cmdConstructWavFromString_Click();
+    }
+
+    bool exists(const std::string& name) { return fs::exists(dir.path() / name); }
+
+    TempDir dir;
+    ScriptedHost host;
+    std::unique_ptr<frmMain> form;
+    std::string out;
+};
+
+TEST_F(FrmMainTest, startsWithItsControlsAndMenus) {
+    EXPECT_EQ(form->Caption, "Velloran");
+    EXPECT_EQ(form->cmdConstructWavFromString.Caption, "Create WAV File");
+    EXPECT_EQ(form->Frame2.Caption, "Diagnostic Output");
+    EXPECT_TRUE(form->mnuApplyTranslationTable.Checked);
+    EXPECT_FALSE(form->mnuVantorPrompts.Visible);
+    EXPECT_FALSE(form->seperator3.Visible);
+    frmMain fresh(host);
+    EXPECT_EQ(fresh.txtOutputFileName.Text, std::string(std::getenv("HOME")) + "/TTYOutput.wav");
+}
+
+TEST_F(FrmMainTest, builtTextDecodesAndEndsOnTheClipboard) {
+    build("Hi 5");
+    EXPECT_EQ(form->txtDiag.Text,
+              "File path=" + out + "\r\nOriginal String=HI 5\r\nNew Text= HI 5\r\n\r\n");
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+    EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+    ASSERT_EQ(host.clipboardWaves.size(), 1u);
+    const std::string bytes = readFile(out);
+    EXPECT_EQ(std::string(host.clipboardWaves[0].begin(), host.clipboardWaves[0].end()), bytes);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(form->commandLine(), "segjoin smallsilence.wav LTRS.wav space.wav h.wav i.wav "
+                                   "space.wav FIGS.WAV 5.wav LTRS.WAV \"" +
+                                       out + "\" ");
+    if (haveProgram("minimodem")) {
+        EXPECT_EQ(decodeTty(out), " HI 5");
+    }
+}
+
+TEST_F(FrmMainTest, withoutTranslationTextGetsNoLeadingSpaceAndDigitsComeFirst) {
+    build("123 go", false);
+    EXPECT_NE(form->txtDiag.Text.find("\r\nNew Text=123 GO\r\n"), std::string::npos);
+    if (haveProgram("minimodem")) {
+        EXPECT_EQ(decodeTty(out), "123 GO");
+    }
+}
+
+TEST_F(FrmMainTest, emptyTextIsRefusedButSpacesAreBuilt) {
+    form->txtDiag.Text = "kept";
+    build("");
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{
+                  "You must first enter some text to convert into TTY/TDD WAV format."});
+    EXPECT_EQ(form->txtDiag.Text, "kept");
+    EXPECT_FALSE(fs::exists(out));
+
+    host.messages.clear();
+    build("   ", false);
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+    EXPECT_TRUE(fs::exists(out));
+}
+
+TEST_F(FrmMainTest, dictionaryVetoBuildsNothingButStillCopiesExistingFile) {
+    writeFile(dir.file("dictionary.txt"), kDictionaryHeader + "TEST, <skip>\r\n");
+    form->mnuReloadDictionary_Click();
+    writeFile(out, "old content");
+    build("contest results");
+    EXPECT_EQ(form->txtDiag.Text, "File path=" + out +
+                                      "\r\nOriginal String=CONTEST RESULTS\r\n"
+                                      "File skipped per dictionary translation rules\r\n\r\n");
+    EXPECT_EQ(readFile(out), "old content");
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+    ASSERT_EQ(host.clipboardWaves.size(), 1u);
+    EXPECT_EQ(host.clipboardWaves[0].size(), 11u);
+    EXPECT_TRUE(form->lastOutcome().skipped);
+}
+
+TEST_F(FrmMainTest, batchModeWritesIndentedLinesToTheLog) {
+    platform::TextFileWriter log(dir.file("batch.log"));
+    construction::bBatchMode = true;
+    construction::nBatchLogFile = &log;
+    form->txtDiag.Text = "from before";
+    build("A*", false);
+    log.close();
+    EXPECT_EQ(readFile(dir.file("batch.log")),
+              "    File path=" + out + "\r\n    Original String=A*\r\n" +
+                  "        '*' character not supported by Boudot protocol!  Skipped.\r\n" +
+                  "    New Text=A*\r\n    \r\n");
+    EXPECT_EQ(form->txtDiag.Text, "from before");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.clipboardWaves.empty());
+    EXPECT_TRUE(fs::exists(out));
+}
+
+// Chunk runs: every 801 characters the run so far goes into a chunk file.
+struct ChunkCase {
+    size_t characters;
+    int chunkFiles;
+};
+
+class FrmMainChunkTest : public FrmMainTest, public ::testing::WithParamInterface<ChunkCase> {};
+
+TEST_P(FrmMainChunkTest, longTextsAreJoinedInStagesWithoutLosingAudio) {
+    const ChunkCase& c = GetParam();
+    // Unknown characters make empty groups, which count like any other.
+    std::string text(c.characters, 'A');
+    text[1] = '\t';
+    build(text, false);
+    EXPECT_FALSE(form->lastOutcome().failed) << form->txtDiag.Text;
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(exists("MultiWAVChunk" + std::to_string(n) + ".wav"), n <= c.chunkFiles) << n;
+    // Lead-in, then eight 176-sample elements for each segment: LTRS, A, FIGS, LTRS, the other
+    // A's, and no closing shift.
+    const size_t segments = c.characters - 1 + 3;
+    EXPECT_EQ(readWav(out).samples.size(), 3200 + segments * 8 * 176);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FrmMainChunkTest,
+                         ::testing::Values(ChunkCase{800, 0}, ChunkCase{801, 1},
+                                           ChunkCase{1602, 2}),
+                         [](const auto& p) { return std::to_string(p.param.characters); });
+
+TEST_F(FrmMainTest, longTextDecodesBackWhole) {
+    if (!haveProgram("minimodem"))
+        GTEST_SKIP() << "minimodem is not installed";
+    const std::string phrase = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789. ";
+    std::string text;
+    while (text.size() < 2000)
+        text += phrase;
+    text.resize(2000);
+    build(text, false);
+    EXPECT_TRUE(exists("MultiWAVChunk1.wav"));
+    EXPECT_TRUE(exists("MultiWAVChunk2.wav"));
+    EXPECT_FALSE(exists("MultiWAVChunk3.wav"));
+    EXPECT_EQ(decodeTty(out), text);
+}
+
+TEST_F(FrmMainTest, readOnlyOutputIsReplaced) {
+    writeFile(out, "stale");
+    ::chmod(out.c_str(), 0444);
+    build("A", false);
+    EXPECT_EQ(readFile(out).substr(0, 4), "RIFF");
+    struct stat st;
+    ::stat(out.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(FrmMainTest, pathsWithSpacesAndQuotesStayOneArgument) {
+    out = dir.file("my \"odd\" name.wav");
+    form->txtOutputFileName.Text = out;
+    build("A", false);
+    EXPECT_FALSE(form->lastOutcome().failed) << form->txtDiag.Text;
+    EXPECT_EQ(readFile(out).substr(0, 4), "RIFF");
+}
+
+TEST_F(FrmMainTest, failedRunIsReportedAndNotCalledDone) {
+    fs::remove(dir.path() / "h.wav");
+    writeFile(out, "stale");
+    build("Hi", false);
+    EXPECT_NE(form->txtDiag.Text.find("(error):1002 (segjoin could not build " + out +
+                                      ") in procedure cmdConstructWavFromString_Click of Form "
+                                      "frmMain\r\n"),
+              std::string::npos)
+        << form->txtDiag.Text;
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"The WAV file was not built: " + out});
+    EXPECT_TRUE(host.clipboardWaves.empty());
+    EXPECT_TRUE(form->lastOutcome().failed);
+}
+
+TEST_F(FrmMainTest, missingConcatenatorIsReportedAndConstructionGoesOn) {
+    fs::remove(dir.path() / "segjoin");
+    build("A", false);
+    EXPECT_EQ(form->txtDiag.Text,
+              "File path=" + out + "\r\nOriginal String=A\r\n" +
+                  "(error):53 (File not found) in procedure cmdConstructWavFromString_Click of "
+                  "Form frmMain\r\nNew Text=A\r\n\r\n");
+    EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FrmMainTest, browseTakesTheChosenPathOrKeepsTheOldOne) {
+    host.dialogAnswers = {std::nullopt, std::string("/tmp/chosen.wav")};
+    form->cmdBrowse_Click();
+    EXPECT_EQ(form->txtOutputFileName.Text, out);
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_TRUE(host.dialogs[0].save);
+    EXPECT_EQ(host.dialogs[0].options.title, "Select file to store WAV output");
+    EXPECT_EQ(host.dialogs[0].options.defaultExtension, ".WAV");
+    EXPECT_EQ(host.dialogs[0].options.fileName, out);
+    form->cmdBrowse_Click();
+    EXPECT_EQ(form->txtOutputFileName.Text, "/tmp/chosen.wav");
+}
+
+TEST_F(FrmMainTest, menuHandlers) {
+    form->mnuApplyTranslationTable_Click();
+    EXPECT_FALSE(form->mnuApplyTranslationTable.Checked);
+    form->mnuApplyTranslationTable_Click();
+    EXPECT_TRUE(form->mnuApplyTranslationTable.Checked);
+
+    ::setenv("VELLORAN_EDITOR", "my-editor", 1);
+    form->mnuEditDictionary_Click();
+    ::unsetenv("VELLORAN_EDITOR");
+    ASSERT_EQ(host.programsStarted.size(), 1u);
+    EXPECT_EQ(host.programsStarted[0],
+              (std::vector<std::string>{"my-editor", form->translation().DictionaryPath()}));
+
+    host.startProgramError = platform::makeError(platform::err::FileNotFound);
+    form->mnuEditDictionary_Click();
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{"(error):53 (File not found) in procedure "
+                                       "mnuEditDictionary_Click of Form frmMain"});
+
+    form->mnuCreateAlphabet_Click();
+    ASSERT_EQ(host.formsShown.size(), 1u);
+    EXPECT_EQ(host.formsShown[0].name, "frmConstructAlphabet");
+    EXPECT_TRUE(host.formsShown[0].modal);
+
+    form->cmdExit_Click();
+    form->mnuExit_Click();
+    EXPECT_EQ(host.endProgramCalls, 2);
+}
+
+TEST_F(FrmMainTest, remoteSessionIsRefusedAtStartUp) {
+    ::setenv("XRDP_SESSION", "1", 1);
+    ScriptedHost other;
+    frmMain remote(other);
+    remote.Form_Load();
+    ::unsetenv("XRDP_SESSION");
+    EXPECT_EQ(other.messageTexts(),
+              std::vector<std::string>{
+                  "This tool cannot run in a Windows Terminal Server sessions because of it's "
+                  "interaction with WAV drivers.  Exiting..."});
+    EXPECT_EQ(other.endProgramCalls, 1);
+}
+
+TEST_F(FrmMainTest, clipboardCopyOfEmptyAndMissingFiles) {
+    writeFile(dir.file("empty.wav"), "");
+    form->myCopyWavToClipboard(dir.file("empty.wav"));
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(host.clipboardWaves.size(), 1u);
+    EXPECT_TRUE(host.clipboardWaves[0].empty());
+
+    form->myCopyWavToClipboard(dir.file("missing.wav"));
+    std::vector<std::string> texts = host.messageTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "(error):53 (File not found) in procedure myCopyWavToClipboard of Form "
+                        "frmMain");
+    for (const std::string& t : texts)
+        EXPECT_EQ(t.rfind("(error):", 0), 0u) << t;
+    ASSERT_EQ(host.clipboardWaves.size(), 2u);
+    EXPECT_TRUE(host.clipboardWaves[1].empty());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// The alphabet builder: makes the character files of the segment set from a mark tic and a
+// space tic at one of four rates.
+#pragma once
+
+#include "Controls.h"
+#include "Errors.h"
+#include "Host.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace construction {
+
+class frmConstructAlphabet : public platform::Form {
+  public:
+    explicit frmConstructAlphabet(platform::Host& host);
+    const char* formName() const override { return "frmConstructAlphabet"; }
+
+    std::string Caption;
+    platform::Frame Frame1;
+    platform::OptionButton optBaudot45, optBaudot50, optBaudot75, optBaudot110;
+    platform::CommandButton cmdCreateAlphabet;
+    platform::CommandButton cmdExit;
+
+    void Form_Load();
+    void cmdCreateAlphabet_Click();
+    void cmdExit_Click();
+
+    // Appends " spacetic.wav" for 1 (a space element) and " marktic.wav" for 0.
+    void AppendTic(int bSpace);
+    const std::string& commandLine() const { return commandLine_; }
+
+    // Called before each character file is joined (index from 0, of total), so a front end
+    // can show progress.
+    std::function<void(int index, int total, const std::string& file)> onProgress;
+    // Whether the last build reported a failure.
+    bool lastBuildFailed() const { return failed_; }
+
+  private:
+    void report(const platform::RuntimeError& e);
+
+    platform::Host& host_;
+    std::string commandLine_;
+    std::vector<std::string> ticArgs_;
+    bool failed_ = false;
+};
+
+} // namespace construction

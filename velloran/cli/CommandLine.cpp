@@ -1,0 +1,201 @@
+#include "CommandLine.h"
+
+#include "ConsoleHost.h"
+#include "Text.h"
+#include "TextFile.h"
+#include "frmMain.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+#ifndef VELLORAN_VERSION
+#define VELLORAN_VERSION "0.0.0"
+#endif
+
+namespace cli {
+namespace {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Text as the input box would hold it: lines joined by CR LF, no final line end.
+std::string asInputText(const std::string& raw) {
+    std::string text = platform::decodeText(raw);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    while (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+        out.resize(out.size() - 2);
+    return out;
+}
+
+std::string readTextFile(const std::string& path, std::istream& in) {
+    if (path == "-")
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read the text file " + path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string value(const std::vector<std::string>& args, size_t& i) {
+    if (i + 1 >= args.size())
+        throw UsageError("option " + args[i] + " needs a value");
+    return args[++i];
+}
+
+int runBuild(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+    std::string output, textFile;
+    bool translate = true, haveTextFile = false;
+    std::vector<std::string> words;
+    bool endOfOptions = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (endOfOptions || a.empty() || a[0] != '-' || a == "-") {
+            words.push_back(a);
+        } else if (a == "--") {
+            endOfOptions = true;
+        } else if (a == "-o" || a == "--output") {
+            output = value(args, i);
+        } else if (a == "--no-translation") {
+            translate = false;
+        } else if (a == "--text-file") {
+            textFile = value(args, i);
+            haveTextFile = true;
+        } else {
+            throw UsageError("unknown option " + a);
+        }
+    }
+    if (haveTextFile && !words.empty())
+        throw UsageError("give the text either as words or with --text-file, not both");
+
+    std::string text;
+    if (haveTextFile) {
+        text = asInputText(readTextFile(textFile, in));
+    } else {
+        for (size_t i = 0; i < words.size(); ++i)
+            text += (i ? " " : "") + words[i];
+    }
+    // A relative output path belongs to the caller's folder; the construction itself works in
+    // the program folder.
+    if (!output.empty())
+        output = std::filesystem::absolute(output).lexically_normal().string();
+
+    ConsoleHost host(err, false);
+    construction::frmMain form(host);
+    form.Form_Load(false);
+    if (!output.empty())
+        form.txtOutputFileName.Text = output;
+    form.mnuApplyTranslationTable.Checked = translate;
+    form.txtInputText.Text = text;
+    form.cmdConstructWavFromString_Click();
+
+    out << platform::replaceAll(form.txtDiag.Text, "\r\n", "\n") << std::flush;
+    const auto& outcome = form.lastOutcome();
+    return outcome.built && !outcome.failed && !outcome.skipped ? kExitOk : kExitFailed;
+}
+
+int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
+    std::string rate = "45.45";
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--rate")
+            rate = value(args, i);
+        else
+            throw UsageError("unknown argument " + args[i]);
+    }
+
+    ConsoleHost host(err, false);
+    construction::frmMain main(host);
+    main.Form_Load(false);
+    construction::frmConstructAlphabet& form = main.alphabetForm();
+    form.Form_Load();
+    form.optBaudot45.Value = false;
+    if (rate == "45.45" || rate == "45")
+        form.optBaudot45.Value = true;
+    else if (rate == "50")
+        form.optBaudot50.Value = true;
+    else if (rate == "75")
+        form.optBaudot75.Value = true;
+    else if (rate == "110")
+        form.optBaudot110.Value = true;
+    else
+        throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75 or 110)");
+
+    const bool terminal = ::isatty(STDERR_FILENO) && &err == &std::cerr;
+    if (terminal) {
+        form.onProgress = [&err](int index, int total, const std::string& file) {
+            err << "\ralphabet: " << index + 1 << "/" << total << " " << file << "        "
+                << std::flush;
+        };
+    }
+    form.cmdCreateAlphabet_Click();
+    if (terminal)
+        err << "\n";
+    return form.lastBuildFailed() ? kExitFailed : kExitOk;
+}
+
+} // namespace
+
+std::string usageText() {
+    return "usage: velloran [COMMAND [OPTIONS]]\n"
+           "\n"
+           "Without a command, velloran opens its window. Commands:\n"
+           "  build [-o FILE] [--no-translation] [--text-file FILE | TEXT...]\n"
+           "        Build a TTY WAV file from the text (default file: ~/TTYOutput.wav).\n"
+           "        --text-file - reads the text from standard input. --no-translation\n"
+           "        leaves the dictionary and the character table out. Prints the\n"
+           "        diagnostic lines; exit status 0 when the file was built, 1 otherwise.\n"
+           "  alphabet [--rate 45.45|50|75|110]\n"
+           "        Rebuild the character files of the segment set from the tic files at\n"
+           "        the given rate (default 45.45).\n"
+           "  --help     Show this text.\n"
+           "  --version  Show the version.\n"
+           "\n"
+           "Messages that the window would show in a box go to standard error.\n"
+           "Exit status 2 means the command line was not understood.\n";
+}
+
+int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err) {
+    try {
+        if (args.empty()) {
+            err << usageText();
+            return kExitUsage;
+        }
+        const std::string& command = args[0];
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << usageText();
+            return kExitOk;
+        }
+        if (command == "--version") {
+            out << "velloran " << VELLORAN_VERSION << "\n";
+            return kExitOk;
+        }
+        if (command == "build")
+            return runBuild(args, in, out, err);
+        if (command == "alphabet")
+            return runAlphabet(args, err);
+        throw UsageError("unknown command " + command);
+    } catch (const UsageError& e) {
+        err << "velloran: " << e.what() << "\n" << usageText();
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        err << "velloran: " << e.what() << "\n";
+        return kExitFailed;
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,18 @@
+// The command line front end: the sub-commands that run the forms without a window.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// Runs one command line (the arguments after the program name) and returns the exit status.
+int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err);
+
+std::string usageText();
+
+} // namespace cli

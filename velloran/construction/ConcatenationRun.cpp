@@ -1,0 +1,90 @@
+// The concatenation run: segment names go into segjoin command lines, a chunk file is made
+// after every 801 characters, and each command is run and awaited in turn.
+#include "frmMain.h"
+
+#include "Errors.h"
+#include "Process.h"
+#include "ProgramFolder.h"
+
+#include <sys/stat.h>
+
+namespace construction {
+namespace {
+
+// Characters joined per segjoin run before the run goes into a chunk file.
+constexpr size_t kCharactersPerRun = 800;
+
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+// The argument as the program receives it: the caller's surrounding quotes removed.
+std::string unquoted(const std::string& argument) {
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+        return argument.substr(1, argument.size() - 2);
+    return argument;
+}
+
+// Clears a read-only output file's read-only state, leaving its other permissions alone.
+void makeWritable(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+            throw platform::makeError(platform::err::PermissionDenied);
+    }
+}
+
+} // namespace
+
+void frmMain::AddToCommandLine(const std::string& argument) {
+    if (bNewCommandLine) {
+        bNewCommandLine = false;
+        strCommandLine = "segjoin " + argument + " ";
+        commandArgs_.assign(1, unquoted(argument));
+    } else {
+        strCommandLine += argument + " ";
+        commandArgs_.push_back(unquoted(argument));
+    }
+}
+
+void frmMain::RunCommandLine() {
+    // segjoin is started by full path from the program folder, with an argument vector: a
+    // path can neither split into two arguments nor add one.
+    std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
+    argv.insert(argv.end(), commandArgs_.begin(), commandArgs_.end());
+    outcome_.built = false;
+    int status = platform::runHidden(argv);
+    if (status != 0)
+        throw platform::RuntimeError(platform::err::SegjoinFailed,
+                                     "segjoin could not build " + argv.back());
+    outcome_.built = true;
+}
+
+void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath) {
+    size_t characterCount = 0;
+    size_t chunkNumber = 0;
+    AddToCommandLine(sequence.leading);
+    for (const CharacterGroup& group : sequence.groups) {
+        for (const std::string& name : group)
+            AddToCommandLine(name);
+        if (++characterCount > kCharactersPerRun) {
+            characterCount = 0;
+            ++chunkNumber;
+            const std::string chunkPath =
+                platform::programFolder() + "/MultiWAVChunk" + std::to_string(chunkNumber) + ".wav";
+            AddToCommandLine(quoted(chunkPath));
+            RunCommandLine();
+            strCommandLine.clear();
+            commandArgs_.clear();
+            bNewCommandLine = true;
+            AddToCommandLine(quoted(chunkPath));
+        }
+    }
+    for (const std::string& name : sequence.closing)
+        AddToCommandLine(name);
+    AddToCommandLine(quoted(outputPath));
+    makeWritable(outputPath);
+    RunCommandLine();
+}
+
+} // namespace construction

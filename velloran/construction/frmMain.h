@@ -1,0 +1,122 @@
+// The main window: the text, the output file, the construct command, the diagnostic output,
+// and the menus that open the other tools. Plain C++; a view draws it and forwards events.
+#pragma once
+
+#include "Controls.h"
+#include "Encoder.h"
+#include "Errors.h"
+#include "Host.h"
+#include "Translation.h"
+#include "frmConstructAlphabet.h"
+
+#include <string>
+#include <vector>
+
+namespace construction {
+
+class frmMain : public platform::Form {
+  public:
+    explicit frmMain(platform::Host& host);
+    ~frmMain() override;
+    const char* formName() const override { return "frmMain"; }
+
+    // Controls.
+    platform::Frame Frame1;
+    platform::TextBox txtInputText;
+    platform::CommandButton cmdConstructWavFromString;
+    platform::Frame frameBackupGreetings;
+    platform::TextBox txtOutputFileName;
+    platform::CommandButton cmdBrowse;
+    platform::Frame Frame2;
+    platform::TextBox txtDiag;
+    platform::CommandButton cmdExit;
+    std::string Caption;
+
+    // Menus, in menu-bar order.
+    platform::MenuItem mnuFile, mnuCreateAlphabet, seperator4, mnuEditDictionary,
+        mnuReloadDictionary, mnuApplyTranslationTable, seperator6, mnuVantorPrompts, seperator3,
+        cmdImportPromptsFromCSV, seperator2, mnuExit;
+    platform::MenuItem mainHelp, mnuHelp, seperator, mnuAbout;
+
+    // Handlers.
+    // The command line skips the remote-session refusal, which guards the window alone.
+    void Form_Load(bool refuseRemoteSession = true);
+    void cmdConstructWavFromString_Click();
+    void cmdBrowse_Click();
+    void cmdExit_Click();
+    void mnuCreateAlphabet_Click();
+    void mnuEditDictionary_Click();
+    void mnuReloadDictionary_Click();
+    void mnuApplyTranslationTable_Click();
+    void mnuVantorPrompts_Click();
+    void cmdImportPromptsFromCSV_Click();
+    void mnuExit_Click();
+    void mnuHelp_Click();
+    void mnuAbout_Click();
+    void Form_Unload();
+
+    // Public operations used across the program.
+    void DiagOutput(const std::string& text);
+    void LoadDictionary() { translation_.LoadDictionary(); }
+    std::string FilterDictionary(const std::string& text) {
+        return translation_.FilterDictionary(text);
+    }
+    std::string FilterCharReplacement(const std::string& text) {
+        return translation_.FilterCharReplacement(text);
+    }
+    void myCopyWavToClipboard(const std::string& path);
+
+    translation::Translation& translation() { return translation_; }
+    frmConstructAlphabet& alphabetForm() { return alphabet_; }
+
+    // Windows that later parts of the program register to be opened from the menus.
+    void setForm(const std::string& name, platform::Form* form);
+
+    // How the last construction ended, for callers that report an exit status.
+    struct Outcome {
+        bool failed = false;  // a step or a segjoin run failed
+        bool skipped = false; // the dictionary vetoed the text
+        bool built = false;   // the last segjoin run built the output file
+    };
+    const Outcome& lastOutcome() const { return outcome_; }
+
+    short ShiftState = ShiftUndetermined;
+    // The last segjoin command line as text, for display.
+    const std::string& commandLine() const { return strCommandLine; }
+
+  private:
+    void AddToCommandLine(const std::string& argument);
+    void RunCommandLine();
+    void ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath);
+    void reportConstructError(const platform::RuntimeError& e);
+    void showRegistered(const std::string& name, bool modal);
+
+    platform::Host& host_;
+    translation::Translation translation_;
+    frmConstructAlphabet alphabet_;
+    std::vector<std::pair<std::string, platform::Form*>> forms_;
+
+    std::string strCommandLine;
+    bool bNewCommandLine = true;
+    // The same command as an argument vector: what is really started.
+    std::vector<std::string> commandArgs_;
+    Outcome outcome_;
+};
+
+// The texts of the main window.
+namespace text {
+constexpr const char* kEmptyInput =
+    "You must first enter some text to convert into TTY/TDD WAV format.";
+constexpr const char* kRemoteSession =
+    "This tool cannot run in a Windows Terminal Server sessions because of it's interaction "
+    "with WAV drivers.  Exiting...";
+constexpr const char* kDone = "Done.";
+constexpr const char* kSkipped = "File skipped per dictionary translation rules";
+constexpr const char* kNotBuilt = "The WAV file was not built: ";
+constexpr const char* kBrowseTitle = "Select file to store WAV output";
+} // namespace text
+
+// The window's default output file: TTYOutput.wav in the user's home folder.
+std::string defaultOutputPath();
+
+} // namespace construction
