@@ -1,0 +1,116 @@
+// A host for tests: records everything a form asks of the screen and answers questions and
+// dialogs from queues that the test fills beforehand.
+#pragma once
+
+#include "Errors.h"
+#include "Host.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ScriptedHost : public platform::Host {
+  public:
+    struct MessageBox {
+        std::string text;
+        platform::MsgButtons buttons;
+        std::string title;
+    };
+    struct DialogRequest {
+        bool save; // a save dialog, else an open dialog
+        platform::FileDialogOptions options;
+    };
+    struct FormShown {
+        platform::Form* form;
+        std::string name;
+        bool modal;
+    };
+
+    // Answers to Yes/No questions, in order; a question beyond the queue is answered No.
+    std::deque<bool> yesNoAnswers;
+    // Answers to file dialogs, in order; std::nullopt (and a dialog beyond the queue) cancels.
+    std::deque<std::optional<std::string>> dialogAnswers;
+    // When set, startProgram throws it instead of recording a start.
+    std::optional<platform::RuntimeError> startProgramError;
+
+    std::vector<MessageBox> messages;
+    std::vector<bool> busyChanges; // every setBusy call, in order
+    bool busy = false;
+    std::vector<DialogRequest> dialogs;
+    std::vector<FormShown> formsShown;
+    std::vector<std::string> formsClosed;
+    std::vector<std::vector<unsigned char>> clipboardWaves;
+    std::vector<std::vector<std::string>> programsStarted;
+    int endProgramCalls = 0;
+    int doEventsCalls = 0;
+
+    platform::MsgResult messageBox(const std::string& text,
+                                   platform::MsgButtons buttons = platform::MsgButtons::Ok,
+                                   const std::string& title = platform::kAppTitle) override {
+        messages.push_back({text, buttons, title});
+        if (buttons == platform::MsgButtons::Ok)
+            return platform::MsgResult::Ok;
+        bool yes = false;
+        if (!yesNoAnswers.empty()) {
+            yes = yesNoAnswers.front();
+            yesNoAnswers.pop_front();
+        }
+        return yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+    }
+
+    void setBusy(bool on) override {
+        busy = on;
+        busyChanges.push_back(on);
+    }
+
+    std::optional<std::string> saveFileDialog(const platform::FileDialogOptions& options) override {
+        return answerDialog(true, options);
+    }
+
+    std::optional<std::string> openFileDialog(const platform::FileDialogOptions& options) override {
+        return answerDialog(false, options);
+    }
+
+    void showForm(platform::Form& form, bool modal) override {
+        formsShown.push_back({&form, form.formName(), modal});
+    }
+
+    void closeForm(platform::Form& form) override { formsClosed.push_back(form.formName()); }
+
+    void setClipboardWave(const std::vector<unsigned char>& bytes) override {
+        clipboardWaves.push_back(bytes);
+    }
+
+    void startProgram(const std::vector<std::string>& argv) override {
+        if (startProgramError)
+            throw *startProgramError;
+        programsStarted.push_back(argv);
+    }
+
+    void endProgram() override { ++endProgramCalls; }
+
+    void doEvents() override { ++doEventsCalls; }
+
+    // The texts of the message boxes shown so far, in order.
+    std::vector<std::string> messageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : messages)
+            texts.push_back(m.text);
+        return texts;
+    }
+
+  private:
+    std::optional<std::string> answerDialog(bool save, const platform::FileDialogOptions& options) {
+        dialogs.push_back({save, options});
+        if (dialogAnswers.empty())
+            return std::nullopt;
+        std::optional<std::string> answer = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace testsupport
