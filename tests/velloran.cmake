@@ -10,3 +10,12 @@ endforeach()
 # The command line is tested through the program itself.
 velloran_add_test(velloran_cli_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp)
 add_dependencies(velloran_cli_tests velloran segment_set)
+
+# The Qt views, driven through their real widgets on the offscreen platform.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+add_executable(velloran_qt_tests ${CMAKE_CURRENT_SOURCE_DIR}/velloran/qt/DesktopTest.cpp)
+target_link_libraries(velloran_qt_tests PRIVATE qtui testsupport Qt6::Test project_options)
+set_target_properties(velloran_qt_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_dependencies(velloran_qt_tests segment_set)
+gtest_discover_tests(velloran_qt_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -15,16 +15,38 @@ std::string& overrideFolder() {
     return folder;
 }
 
+std::string& overrideName() {
+    static std::string name;
+    return name;
+}
+
+std::string executablePath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
 } // namespace
+
+std::string programName() {
+    if (!overrideName().empty())
+        return overrideName();
+    std::string exe = executablePath();
+    exe = exe.substr(exe.rfind('/') + 1);
+    size_t dot = exe.rfind('.');
+    return dot == std::string::npos || dot == 0 ? exe : exe.substr(0, dot);
+}
+
+void setProgramName(const std::string& name) {
+    overrideName() = name;
+}
 
 std::string programFolder() {
     if (!overrideFolder().empty())
         return overrideFolder();
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
+    std::string exe = executablePath();
+    if (exe.empty())
         return ".";
-    std::string exe(buf, static_cast<size_t>(n));
     size_t slash = exe.rfind('/');
     return slash == 0 ? "/" : exe.substr(0, slash);
 }

@@ -11,6 +11,10 @@ std::string programFolder();
 // Makes another folder the program's folder (tests run a copied program folder in-process).
 void setProgramFolder(const std::string& folder);
 
+// The running executable's file name without its extension ("velloran"), unless overridden.
+std::string programName();
+void setProgramName(const std::string& name);
+
 // Makes a folder the current folder; throws a RuntimeError when it cannot.
 void changeFolder(const std::string& folder);
 

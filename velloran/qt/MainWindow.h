@@ -1,0 +1,57 @@
+// The Qt view of the main window: draws frmMain's controls and menus and forwards events.
+#pragma once
+
+#include "Controls.h"
+
+#include <QMainWindow>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace construction {
+class frmMain;
+}
+
+namespace qtui {
+
+class QtHost;
+
+class MainWindow : public QMainWindow {
+  public:
+    MainWindow(construction::frmMain& form, QtHost& host);
+
+    // Shows the form's controls as they are now.
+    void refresh();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createMenus();
+    QAction* addMenuAction(QMenu* menu, const char* objectName,
+                           void (construction::frmMain::*handler)());
+    // Runs a handler and then shows what it changed.
+    void run(void (construction::frmMain::*handler)());
+
+    construction::frmMain& form_;
+    QtHost& host_;
+    bool refreshing_ = false;
+
+    QGroupBox* frame1_;
+    QPlainTextEdit* txtInputText_;
+    QPushButton* cmdConstruct_;
+    QGroupBox* frameOutput_;
+    QLineEdit* txtOutputFileName_;
+    QPushButton* cmdBrowse_;
+    QGroupBox* frame2_;
+    QPlainTextEdit* txtDiag_;
+    QPushButton* cmdExit_;
+    std::vector<std::pair<QAction*, const platform::MenuItem*>> actions_;
+};
+
+} // namespace qtui

@@ -1,0 +1,150 @@
+#include "QtHost.h"
+
+#include "Process.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QMimeData>
+#include <cstdlib>
+
+namespace qtui {
+
+QWidget* QtHost::activeWindow() const {
+    return QApplication::activeWindow();
+}
+
+platform::MsgResult QtHost::messageBox(const std::string& text, platform::MsgButtons buttons,
+                                       const std::string& title) {
+    if (messageBoxHook)
+        return messageBoxHook(text, buttons);
+    // A message must be readable even while the busy pointer is up.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    platform::MsgResult result = platform::MsgResult::Ok;
+    if (buttons == platform::MsgButtons::YesNo) {
+        auto answer =
+            QMessageBox::question(activeWindow(), QString::fromStdString(title),
+                                  QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No);
+        result = answer == QMessageBox::Yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+    } else {
+        QMessageBox::information(activeWindow(), QString::fromStdString(title),
+                                 QString::fromStdString(text));
+    }
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    return result;
+}
+
+void QtHost::setBusy(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++busyDepth_;
+        // Let the pointer and the window catch up before the work blocks the event loop.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else if (busyDepth_ > 0) {
+        QApplication::restoreOverrideCursor();
+        --busyDepth_;
+    }
+}
+
+namespace {
+
+QString withExtension(const QString& path, const std::string& extension) {
+    if (extension.empty() || path.isEmpty())
+        return path;
+    const QString name = path.section('/', -1);
+    return name.contains('.') ? path : path + QString::fromStdString(extension);
+}
+
+} // namespace
+
+std::optional<std::string> QtHost::saveFileDialog(const platform::FileDialogOptions& options) {
+    if (fileDialogHook)
+        return fileDialogHook(true, options);
+    QString start =
+        QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
+    QString chosen =
+        QFileDialog::getSaveFileName(activeWindow(), QString::fromStdString(options.title), start,
+                                     QString::fromStdString(options.filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return withExtension(chosen, options.defaultExtension).toStdString();
+}
+
+std::optional<std::string> QtHost::openFileDialog(const platform::FileDialogOptions& options) {
+    if (fileDialogHook)
+        return fileDialogHook(false, options);
+    QString start =
+        QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
+    QString chosen =
+        QFileDialog::getOpenFileName(activeWindow(), QString::fromStdString(options.title), start,
+                                     QString::fromStdString(options.filter));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.toStdString();
+}
+
+void QtHost::addView(platform::Form& form, QWidget* view, std::function<void()> refresh) {
+    views_[&form] = View{view, std::move(refresh)};
+}
+
+void QtHost::refreshViews() {
+    for (auto& [form, view] : views_)
+        if (view.refresh)
+            view.refresh();
+}
+
+void QtHost::showForm(platform::Form& form, bool modal) {
+    auto it = views_.find(&form);
+    if (it == views_.end())
+        return;
+    View& view = it->second;
+    if (view.refresh)
+        view.refresh();
+    auto* dialog = qobject_cast<QDialog*>(view.widget);
+    if (modal && dialog) {
+        dialog->exec();
+        return;
+    }
+    view.widget->show();
+    view.widget->raise();
+    view.widget->activateWindow();
+}
+
+void QtHost::closeForm(platform::Form& form) {
+    auto it = views_.find(&form);
+    if (it != views_.end())
+        it->second.widget->close();
+}
+
+void QtHost::setClipboardWave(const std::vector<unsigned char>& bytes) {
+    QByteArray data(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+    auto* mime = new QMimeData;
+    mime->setData("audio/wav", data);
+    mime->setData("audio/x-wav", data);
+    QApplication::clipboard()->setMimeData(mime); // the clipboard owns it from here
+}
+
+void QtHost::startProgram(const std::vector<std::string>& argv) {
+    platform::startProcess(argv, platform::WindowStyle::Normal);
+}
+
+void QtHost::endProgram() {
+    if (endProgramHook) {
+        endProgramHook();
+        return;
+    }
+    std::exit(0);
+}
+
+void QtHost::doEvents() {
+    refreshViews();
+    QCoreApplication::processEvents();
+}
+
+} // namespace qtui
