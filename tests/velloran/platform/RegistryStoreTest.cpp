@@ -1,0 +1,240 @@
+#include "RegistryStore.h"
+#include "Errors.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::RegistryData;
+using platform::RegistryStore;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+const std::string Key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Velloran";
+
+RegistryData text(const std::string& s) {
+    RegistryData d{1, {s.begin(), s.end()}};
+    d.bytes.push_back(0);
+    return d;
+}
+
+RegistryData number(uint32_t n) {
+    return {4, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}};
+}
+
+// Sets an environment variable for one test and puts the old state back afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(RegistryStoreTest, defaultPathFollowsOverrideThenXdgThenHome) {
+    ScopedEnv home("HOME", "/home/tester");
+    {
+        ScopedEnv reg("VELLORAN_REGISTRY", "/srv/reg/test.reg");
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
+        EXPECT_EQ(RegistryStore::defaultPath(), "/srv/reg/test.reg");
+    }
+    ScopedEnv reg("VELLORAN_REGISTRY", nullptr);
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/xdg");
+        EXPECT_EQ(RegistryStore::defaultPath(), "/xdg/velloran/registry.reg");
+    }
+    for (const char* xdgValue : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", xdgValue);
+        EXPECT_EQ(RegistryStore::defaultPath(), "/home/tester/.config/velloran/registry.reg");
+    }
+}
+
+TEST(RegistryStoreTest, writesTheRegFormatAndCreatesTheFolder) {
+    TempDir dir;
+    RegistryStore store(dir.file("config/velloran/registry.reg"));
+    EXPECT_FALSE(store.createKey(Key));
+    EXPECT_TRUE(store.writeValue(Key, "Dictionary Path", text("C:\\Velloran\\say \"hi\".txt")));
+    EXPECT_TRUE(store.writeValue(Key, "Count", number(10)));
+    EXPECT_TRUE(store.writeValue(Key, "Blob", {3, {0x01, 0xab}}));
+    EXPECT_TRUE(store.writeValue(Key, "", text("unnamed")));
+    EXPECT_TRUE(store.writeValue(Key, "Multi", {7, {0x61, 0x00, 0x00}}));
+
+    EXPECT_EQ(readFile(store.path()),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane]\n"
+              "\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Velloran]\n"
+              "\"Dictionary Path\"=\"C:\\\\Velloran\\\\say \\\"hi\\\".txt\"\n"
+              "\"Count\"=dword:0000000a\n"
+              "\"Blob\"=hex:01,ab\n"
+              "@=\"unnamed\"\n"
+              "\"Multi\"=hex(7):61,00,00\n");
+    // Nothing but the file and its lock file is left in the folder.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(dir.file("config/velloran")))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST(RegistryStoreTest, readsAHandWrittenFile) {
+    TempDir dir;
+    writeFile(dir.file("r.reg"), "Windows Registry Editor Version 5.00\r\n"
+                                 "\r\n"
+                                 "; a comment line\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor\\Setup]  \r\n"
+                                 "\"Root Path\"=\"D:\\\\Vantor\"\r\n"
+                                 "\"TUI Languages Loaded\"=\"ENU,FRC\"\r\n"
+                                 "\"Long\"=hex:01,02,\\\r\n"
+                                 "  03,04\r\n"
+                                 "\"Exp\"=hex(2):25,00\r\n"
+                                 "\"Neg\"=dword:ffffffff\r\n"
+                                 "\"Broken\"=dword:xyz\r\n"
+                                 "this line means nothing\r\n"
+                                 "\"Gone\"=\"x\"\r\n"
+                                 "\"Gone\"=-\r\n"
+                                 "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Deleted]\r\n"
+                                 "\"Orphan\"=\"y\"\r\n");
+    RegistryStore store(dir.file("r.reg"));
+    const std::string setup = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor\\Setup";
+    EXPECT_EQ(store.readValue(setup, "Root Path"), text("D:\\Vantor"));
+    EXPECT_EQ(store.readValue(setup, "TUI Languages Loaded"), text("ENU,FRC"));
+    EXPECT_EQ(store.readValue(setup, "Long"), (RegistryData{3, {1, 2, 3, 4}}));
+    EXPECT_EQ(store.readValue(setup, "Exp"), (RegistryData{2, {0x25, 0}}));
+    EXPECT_EQ(store.readValue(setup, "Neg"), number(0xffffffff));
+    EXPECT_EQ(store.readValue(setup, "Broken"), std::nullopt);
+    EXPECT_EQ(store.readValue(setup, "Gone"), std::nullopt);
+    EXPECT_FALSE(store.keyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\Deleted"));
+    // A listed key implies its parents, as in the registry itself.
+    EXPECT_TRUE(store.keyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantor"));
+    EXPECT_EQ(
+        store.valueNames(setup),
+        (std::vector<std::string>{"Root Path", "TUI Languages Loaded", "Long", "Exp", "Neg"}));
+}
+
+TEST(RegistryStoreTest, namesCompareWithoutCaseAndKeepTheirFirstSpelling) {
+    TempDir dir;
+    RegistryStore store(dir.file("r.reg"));
+    store.createKey(Key);
+    EXPECT_TRUE(store.keyExists("hkey_local_machine\\software\\CORVANE\\velloran"));
+    EXPECT_TRUE(store.createKey("HKEY_LOCAL_MACHINE\\Software\\corvane"));
+    store.writeValue(Key, "Dictionary Path", text("a"));
+    store.writeValue(Key, "DICTIONARY PATH", text("b"));
+    EXPECT_EQ(store.readValue(Key, "dictionary path"), text("b"));
+    EXPECT_EQ(store.valueNames(Key), std::vector<std::string>{"Dictionary Path"});
+}
+
+TEST(RegistryStoreTest, keysExistWithoutValuesAndValuesNeedAKey) {
+    TempDir dir;
+    RegistryStore store(dir.file("r.reg"));
+    EXPECT_FALSE(store.keyExists(Key));
+    EXPECT_FALSE(store.writeValue(Key, "Name", text("x")));
+    EXPECT_FALSE(std::filesystem::exists(store.path())); // a refused write writes nothing
+
+    EXPECT_FALSE(store.createKey(Key));
+    EXPECT_TRUE(RegistryStore(store.path()).keyExists(Key));
+    EXPECT_TRUE(store.keyExists("HKEY_LOCAL_MACHINE\\SOFTWARE"));
+    EXPECT_TRUE(store.keyExists("HKEY_USERS")); // a root always exists
+    EXPECT_FALSE(store.keyExists(Key + "\\Child"));
+    EXPECT_EQ(store.readValue(Key, "Name"), std::nullopt);
+}
+
+TEST(RegistryStoreTest, valuesKeepTheirExactBytes) {
+    TempDir dir;
+    RegistryStore store(dir.file("r.reg"));
+    store.createKey(Key);
+    const std::vector<std::pair<std::string, RegistryData>> values = {
+        {"empty string", text("")},
+        {"line ends", text("one\r\ntwo")},
+        {"inner null", {1, {'a', 0, 'b', 0}}},
+        {"no terminator", {1, {'a', 'b'}}},
+        {"short number", {4, {7}}},
+        {"empty binary", {3, {}}},
+        {"utf-8 \xE2\x80\x9Cquoted\xE2\x80\x9D", text("caf\xC3\xA9 \\\" end\\")},
+        {"type 0", {0, {9, 9}}},
+    };
+    for (const auto& [name, data] : values)
+        ASSERT_TRUE(store.writeValue(Key, name, data)) << name;
+    for (const auto& [name, data] : values)
+        EXPECT_EQ(store.readValue(Key, name), data) << name;
+}
+
+TEST(RegistryStoreTest, refusesPathsAndNamesTheFileCannotHold) {
+    TempDir dir;
+    RegistryStore store(dir.file("r.reg"));
+    for (const std::string bad : {"", "HKEY_LOCAL_MACHINE\\", "\\SOFTWARE",
+                                  "HKEY_LOCAL_MACHINE\\\\SOFTWARE", "HKEY_LOCAL_MACHINE\\a\nb"}) {
+        EXPECT_FALSE(store.keyExists(bad)) << bad;
+        EXPECT_THROW(store.createKey(bad), platform::RuntimeError) << bad;
+    }
+    store.createKey(Key);
+    EXPECT_THROW(store.writeValue(Key, "two\nlines", text("x")), platform::RuntimeError);
+    EXPECT_EQ(store.valueNames(Key), std::vector<std::string>{});
+}
+
+TEST(RegistryStoreTest, aFileThatCannotBeWrittenThrowsAndReadsAsEmpty) {
+    // A path below a regular file can neither be read nor created, even by root.
+    RegistryStore store("/dev/null/velloran/registry.reg");
+    EXPECT_FALSE(store.keyExists(Key));
+    EXPECT_THROW(store.createKey(Key), platform::RuntimeError);
+}
+
+// Each process writes its own values, one change at a time; a lost update (two read-modify-
+// write cycles interleaving) or a torn file would drop some of them.
+TEST(RegistryStoreTest, twoProcessesWritingAtOnceLoseNothing) {
+    TempDir dir;
+    const std::string path = dir.file("r.reg");
+    RegistryStore(path).createKey(Key);
+    constexpr int PerProcess = 150;
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    auto writeMany = [&](const std::string& prefix) {
+        RegistryStore store(path);
+        for (int i = 0; i < PerProcess; ++i)
+            if (!store.writeValue(Key, prefix + std::to_string(i), number(uint32_t(i))))
+                return false;
+        return true;
+    };
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c;
+        ::close(go[1]);
+        bool ok = ::read(go[0], &c, 1) == 1 && writeMany("child");
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1); // both start together
+    ::close(go[1]);
+    bool parentOk = writeMany("parent");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(parentOk);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    RegistryStore store(path);
+    EXPECT_EQ(store.valueNames(Key).size(), 2u * PerProcess);
+    for (int i = 0; i < PerProcess; ++i) {
+        EXPECT_EQ(store.readValue(Key, "child" + std::to_string(i)), number(uint32_t(i))) << i;
+        EXPECT_EQ(store.readValue(Key, "parent" + std::to_string(i)), number(uint32_t(i))) << i;
+    }
+}
+
+} // namespace

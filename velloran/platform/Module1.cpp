@@ -1,0 +1,107 @@
+#include "Module1.h"
+
+#include "Errors.h"
+#include "Text.h"
+
+#include <new>
+#include <utility>
+
+namespace Module1 {
+namespace {
+
+// Stands for a splitting delimiter while a line is taken apart.
+const std::string Marker = "#@#";
+
+// The typographic double quotes as UTF-8 (Windows-1252 bytes 147 and 148 decode to these).
+const std::string LeftDoubleQuote = "\xE2\x80\x9C";
+const std::string RightDoubleQuote = "\xE2\x80\x9D";
+
+std::function<void(const std::string&)>& diagTarget() {
+    static std::function<void(const std::string&)> target;
+    return target;
+}
+
+void reportFailure(const platform::RuntimeError& e) {
+    DiagOutput("(error) in GetTokens function: " + e.description() +
+               " number=" + std::to_string(e.number()));
+}
+
+// Runs one step of GetTokens; a failure is reported and the next step runs all the same.
+template <typename Step> void runStep(Step step) {
+    try {
+        step();
+    } catch (const platform::RuntimeError& e) {
+        reportFailure(e);
+    } catch (const std::bad_alloc&) {
+        reportFailure(platform::makeError(platform::err::OutOfMemory));
+    } catch (const std::exception& e) {
+        reportFailure(platform::RuntimeError(platform::err::InvalidProcedureCall, e.what()));
+    }
+}
+
+// Puts the delimiter back for every marker between each pair of quotes. An opening quote
+// without a closing one protects nothing.
+void restoreQuotedDelimiters(std::string& line, const std::string& delimiter) {
+    size_t open = line.find('"');
+    while (open != std::string::npos) {
+        size_t close = line.find('"', open + 1);
+        if (close == std::string::npos)
+            return;
+        size_t pos = line.find(Marker, open + 1);
+        while (pos != std::string::npos && pos + Marker.size() <= close) {
+            line.replace(pos, Marker.size(), delimiter);
+            close = close - Marker.size() + delimiter.size();
+            pos = line.find(Marker, pos + delimiter.size());
+        }
+        open = line.find('"', close + 1);
+    }
+}
+
+std::string trimSpaces(const std::string& field) {
+    size_t first = field.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return field.substr(first, field.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+std::vector<std::string> GetTokens(std::string line, const std::string& delimiter,
+                                   const bool& trim) {
+    std::vector<std::string> fields;
+    runStep([&] { line = platform::replaceAllNoCase(line, delimiter, Marker); });
+    runStep([&] {
+        line = platform::replaceAll(line, LeftDoubleQuote, "\"");
+        line = platform::replaceAll(line, RightDoubleQuote, "\"");
+    });
+    runStep([&] { restoreQuotedDelimiters(line, delimiter); });
+    runStep([&] { line = platform::replaceAll(line, "\"", ""); });
+    runStep([&] {
+        if (line.empty())
+            return;
+        for (size_t start = 0;;) {
+            size_t hit = line.find(Marker, start);
+            fields.push_back(line.substr(start, hit == std::string::npos ? hit : hit - start));
+            if (hit == std::string::npos)
+                break;
+            start = hit + Marker.size();
+        }
+    });
+    if (trim)
+        runStep([&] {
+            for (auto& field : fields)
+                field = trimSpaces(field);
+        });
+    return fields;
+}
+
+void DiagOutput(const std::string& text) {
+    if (const auto& target = diagTarget())
+        target(text);
+}
+
+void setDiagOutputTarget(std::function<void(const std::string&)> target) {
+    diagTarget() = std::move(target);
+}
+
+} // namespace Module1

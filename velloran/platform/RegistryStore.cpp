@@ -1,0 +1,542 @@
+#include "RegistryStore.h"
+
+#include "Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t TypeString = 1;
+constexpr uint32_t TypeBinary = 3;
+constexpr uint32_t TypeNumber = 4;
+
+struct Value {
+    std::string name;
+    RegistryData data;
+};
+
+struct Key {
+    std::string path;
+    std::vector<Value> values;
+};
+
+// The file's keys in file order; parents always come before their children.
+using Document = std::vector<Key>;
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldAscii(a[i]) != foldAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool isRoot(const std::string& key) {
+    return key.find('\\') == std::string::npos;
+}
+
+// A key path is one or more non-empty components; line ends and nulls cannot be written into
+// the file's key lines.
+bool validKeyPath(const std::string& key) {
+    if (key.empty() || key.front() == '\\' || key.back() == '\\' ||
+        key.find("\\\\") != std::string::npos)
+        return false;
+    return key.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+Key* findKey(Document& doc, const std::string& path) {
+    for (auto& k : doc)
+        if (sameName(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+const Key* findKey(const Document& doc, const std::string& path) {
+    return findKey(const_cast<Document&>(doc), path);
+}
+
+// Adds the key and every missing parent below its root; true when anything was added.
+bool addKey(Document& doc, const std::string& path) {
+    bool added = false;
+    for (size_t sep = path.find('\\'); sep != std::string::npos; sep = path.find('\\', sep + 1))
+        if (!findKey(doc, path.substr(0, sep)) && !isRoot(path.substr(0, sep))) {
+            doc.push_back({path.substr(0, sep), {}});
+            added = true;
+        }
+    if (!findKey(doc, path)) {
+        doc.push_back({path, {}});
+        added = true;
+    }
+    return added;
+}
+
+// --- reading the file -------------------------------------------------------------------
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a quoted text starting at text[pos] == '"', undoing the \\ and \" escapes; pos ends
+// after the closing quote.
+std::optional<std::string> parseQuoted(const std::string& text, size_t& pos) {
+    if (pos >= text.size() || text[pos] != '"')
+        return std::nullopt;
+    std::string out;
+    for (size_t i = pos + 1; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            out += text[++i];
+        } else if (c == '"') {
+            pos = i + 1;
+            return out;
+        } else {
+            out += c;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> parseHexList(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    std::string digits;
+    auto flush = [&]() -> bool {
+        if (digits.empty() || digits.size() > 2)
+            return false;
+        int v = 0;
+        for (char c : digits)
+            v = v * 16 + hexDigit(c);
+        bytes.push_back(static_cast<uint8_t>(v));
+        digits.clear();
+        return true;
+    };
+    bool any = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (c == ',') {
+            if (!flush())
+                return std::nullopt;
+        } else if (hexDigit(c) >= 0) {
+            digits += c;
+            any = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (any && !flush())
+        return std::nullopt;
+    return bytes;
+}
+
+// The data after "=" of a value line; nullopt for anything this store does not understand.
+std::optional<RegistryData> parseData(const std::string& text) {
+    RegistryData data;
+    if (!text.empty() && text[0] == '"') {
+        size_t pos = 0;
+        auto s = parseQuoted(text, pos);
+        if (!s || pos != text.size())
+            return std::nullopt;
+        data.type = TypeString;
+        data.bytes.assign(s->begin(), s->end());
+        data.bytes.push_back(0);
+        return data;
+    }
+    if (text.rfind("dword:", 0) == 0) {
+        std::string digits = text.substr(6);
+        if (digits.empty() || digits.size() > 8)
+            return std::nullopt;
+        uint32_t v = 0;
+        for (char c : digits) {
+            if (hexDigit(c) < 0)
+                return std::nullopt;
+            v = v * 16 + static_cast<uint32_t>(hexDigit(c));
+        }
+        data.type = TypeNumber;
+        for (int b = 0; b < 4; ++b)
+            data.bytes.push_back(static_cast<uint8_t>(v >> (8 * b)));
+        return data;
+    }
+    if (text.rfind("hex", 0) != 0)
+        return std::nullopt;
+    size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    std::string kind = text.substr(3, colon - 3);
+    if (kind.empty()) {
+        data.type = TypeBinary;
+    } else {
+        // hex(N): the type code N in hexadecimal.
+        if (kind.size() < 3 || kind.front() != '(' || kind.back() != ')' || kind.size() > 10)
+            return std::nullopt;
+        uint32_t type = 0;
+        for (size_t i = 1; i + 1 < kind.size(); ++i) {
+            if (hexDigit(kind[i]) < 0)
+                return std::nullopt;
+            type = type * 16 + static_cast<uint32_t>(hexDigit(kind[i]));
+        }
+        data.type = type;
+    }
+    auto bytes = parseHexList(text.substr(colon + 1));
+    if (!bytes)
+        return std::nullopt;
+    data.bytes = std::move(*bytes);
+    return data;
+}
+
+// Lines the store does not understand are skipped, as an import would skip them.
+Document parse(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+
+    Document doc;
+    std::string current; // empty: no key section open (or a deleted one)
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            current.clear();
+            std::string section = line.substr(0, line.find_last_not_of(" \t") + 1);
+            if (section.size() < 2 || section.back() != ']' || section[1] == '-')
+                continue; // not a key line, or a key deletion
+            std::string path = section.substr(1, section.size() - 2);
+            if (!validKeyPath(path))
+                continue;
+            addKey(doc, path);
+            current = findKey(doc, path)->path;
+            continue;
+        }
+        if (current.empty() || (line.front() != '"' && line.front() != '@'))
+            continue;
+
+        std::string name;
+        size_t pos = 0;
+        if (line.front() == '@') {
+            pos = 1;
+        } else {
+            auto quoted = parseQuoted(line, pos);
+            if (!quoted)
+                continue;
+            name = std::move(*quoted);
+        }
+        if (pos >= line.size() || line[pos] != '=')
+            continue;
+        std::string rest = line.substr(pos + 1);
+        // Long hex lists continue on the next line after a trailing backslash.
+        while (rest.rfind("hex", 0) == 0 && !rest.empty() && rest.back() == '\\' &&
+               i + 1 < lines.size()) {
+            rest.pop_back();
+            const std::string& next = lines[++i];
+            rest += next.substr(std::min(next.find_first_not_of(" \t"), next.size()));
+        }
+
+        Key* key = findKey(doc, current);
+        auto it = std::find_if(key->values.begin(), key->values.end(),
+                               [&](const Value& v) { return sameName(v.name, name); });
+        if (rest == "-") {
+            if (it != key->values.end())
+                key->values.erase(it);
+            continue;
+        }
+        auto data = parseData(rest);
+        if (!data)
+            continue;
+        if (it != key->values.end())
+            it->data = std::move(*data);
+        else
+            key->values.push_back({std::move(name), std::move(*data)});
+    }
+    return doc;
+}
+
+// --- writing the file -------------------------------------------------------------------
+
+std::string quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string hexList(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i)
+            out += ',';
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0xF];
+    }
+    return out;
+}
+
+std::string formatData(const RegistryData& data) {
+    const auto& b = data.bytes;
+    if (data.type == TypeString && !b.empty() && b.back() == 0) {
+        std::string text(b.begin(), b.end() - 1);
+        // Anything a quoted line cannot hold keeps its exact bytes as hex(1).
+        if (text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
+            return quote(text);
+    }
+    if (data.type == TypeNumber && b.size() == 4) {
+        char buf[16];
+        uint32_t v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+        std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(v));
+        return buf;
+    }
+    if (data.type == TypeBinary)
+        return "hex:" + hexList(b);
+    char kind[24];
+    std::snprintf(kind, sizeof kind, "hex(%x):", static_cast<unsigned>(data.type));
+    return kind + hexList(b);
+}
+
+std::string format(const Document& doc) {
+    std::string out = "Windows Registry Editor Version 5.00\n";
+    for (const auto& key : doc) {
+        out += "\n[" + key.path + "]\n";
+        for (const auto& v : key.values)
+            out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + formatData(v.data) +
+                   "\n";
+    }
+    return out;
+}
+
+// --- the file and its lock ---------------------------------------------------------------
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (a late write error shows here).
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string folderOf(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// The registry document; a file that does not exist (nor its folder) is an empty registry.
+Document load(const std::string& path) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        throw errorFromErrno(errno);
+    }
+    std::string text;
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw errorFromErrno(errno);
+        if (n == 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return parse(text);
+}
+
+void writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw errorFromErrno(errno);
+        done += static_cast<size_t>(n);
+    }
+}
+
+// Replaces the file by a temporary file of the same folder: the file always holds either
+// the old or the new document, even after a crash.
+void save(const std::string& path, const Document& doc) {
+    const std::string folder = folderOf(path);
+    std::string tmp = folder + "/." + fs::path(path).filename().string() + ".XXXXXX";
+    Descriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        throw errorFromErrno(errno);
+    try {
+        struct stat st {};
+        ::fchmod(fd.get(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+        writeAll(fd.get(), format(doc));
+        if (::fsync(fd.get()) != 0 || !fd.close())
+            throw errorFromErrno(errno);
+        if (::rename(tmp.c_str(), path.c_str()) != 0)
+            throw errorFromErrno(errno);
+    } catch (...) {
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    // Make the rename itself durable.
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        ::fsync(dir.get());
+}
+
+// Runs change on the current document under the exclusive lock and saves the document when
+// change reports that it changed it.
+template <typename Change> void modify(const std::string& path, Change change) {
+    std::error_code ec;
+    fs::create_directories(folderOf(path), ec);
+    if (ec)
+        throw errorFromErrno(ec.value());
+    // The lock lives on a file of its own: the registry file is replaced on every write, so
+    // a lock on it would be a lock on a file that is about to go away.
+    const std::string lockPath = path + ".lock";
+    Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (lock.get() < 0)
+        throw errorFromErrno(errno);
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            throw errorFromErrno(errno);
+    Document doc = load(path);
+    if (change(doc))
+        save(path, doc);
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return ".";
+}
+
+} // namespace
+
+std::string RegistryStore::defaultPath() {
+    if (const char* explicitPath = std::getenv("VELLORAN_REGISTRY"); explicitPath && *explicitPath)
+        return explicitPath;
+    // A relative XDG_CONFIG_HOME is invalid and ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        return std::string(config) + "/velloran/registry.reg";
+    return homeFolder() + "/.config/velloran/registry.reg";
+}
+
+RegistryStore::RegistryStore() : path_(defaultPath()) {}
+
+RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+
+bool RegistryStore::keyExists(const std::string& key) const {
+    if (!validKeyPath(key))
+        return false;
+    return isRoot(key) || findKey(load(path_), key) != nullptr;
+}
+
+std::optional<RegistryData> RegistryStore::readValue(const std::string& key,
+                                                     const std::string& name) const {
+    if (!validKeyPath(key))
+        return std::nullopt;
+    Document doc = load(path_);
+    if (const Key* k = findKey(doc, key))
+        for (const auto& v : k->values)
+            if (sameName(v.name, name))
+                return v.data;
+    return std::nullopt;
+}
+
+std::vector<std::string> RegistryStore::valueNames(const std::string& key) const {
+    std::vector<std::string> names;
+    if (!validKeyPath(key))
+        return names;
+    Document doc = load(path_);
+    if (const Key* k = findKey(doc, key))
+        for (const auto& v : k->values)
+            names.push_back(v.name);
+    return names;
+}
+
+bool RegistryStore::createKey(const std::string& key) {
+    if (!validKeyPath(key))
+        throw makeError(err::InvalidProcedureCall);
+    if (keyExists(key))
+        return true;
+    bool existed = false;
+    modify(path_, [&](Document& doc) {
+        existed = findKey(doc, key) != nullptr;
+        return addKey(doc, key);
+    });
+    return existed;
+}
+
+bool RegistryStore::writeValue(const std::string& key, const std::string& name,
+                               const RegistryData& data) {
+    if (name.find_first_of("\r\n") != std::string::npos)
+        throw makeError(err::InvalidProcedureCall);
+    if (!keyExists(key))
+        return false;
+    bool stored = false;
+    modify(path_, [&](Document& doc) {
+        Key* k = findKey(doc, key);
+        if (!k && isRoot(key)) {
+            doc.push_back({key, {}});
+            k = &doc.back();
+        }
+        if (!k)
+            return false; // removed by another process since the check above
+        auto it = std::find_if(k->values.begin(), k->values.end(),
+                               [&](const Value& v) { return sameName(v.name, name); });
+        if (it != k->values.end())
+            it->data = data;
+        else
+            k->values.push_back({name, data});
+        stored = true;
+        return true;
+    });
+    return stored;
+}
+
+} // namespace platform

@@ -1,0 +1,172 @@
+#include "TextFile.h"
+
+#include "Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Windows-1252 characters 0x80..0x9F; the five undefined codes keep their C1 code points.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at bytes[i] (no overlong forms, no surrogates,
+// nothing above U+10FFFF), or 0 when none starts there.
+size_t utf8Length(const std::string& bytes, size_t i) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+    auto cont = [&](size_t k) { return i + k < bytes.size() && (at(k) & 0xC0) == 0x80; };
+    unsigned char b = at(0);
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        return cont(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (!cont(1) || !cont(2))
+            return 0;
+        if ((b == 0xE0 && at(1) < 0xA0) || (b == 0xED && at(1) >= 0xA0))
+            return 0;
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3))
+            return 0;
+        if ((b == 0xF0 && at(1) < 0x90) || (b == 0xF4 && at(1) >= 0x90))
+            return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// The error for a path that cannot be opened: a missing folder is "Path not found", a
+// missing file in an existing folder "File not found".
+RuntimeError openError(const std::string& path, int e) {
+    if (e == ENOENT) {
+        std::error_code ec;
+        auto folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            return makeError(err::PathNotFound);
+    }
+    if (e == EISDIR)
+        return makeError(err::PathFileAccessError);
+    return errorFromErrno(e);
+}
+
+} // namespace
+
+std::string decodeText(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        size_t n = utf8Length(bytes, i);
+        if (n > 0) {
+            out.append(bytes, i, n);
+            i += n;
+            continue;
+        }
+        auto b = static_cast<unsigned char>(bytes[i++]);
+        appendUtf8(b < 0xA0 ? Cp1252High[b - 0x80] : b, out);
+    }
+    return out;
+}
+
+TextFileReader::TextFileReader(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw openError(path, errno);
+    std::string bytes;
+    struct stat st {};
+    int failure = 0;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        failure = EISDIR;
+    } else {
+        char buf[65536];
+        while (true) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failure = errno;
+            if (n <= 0)
+                break;
+            bytes.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (failure)
+        throw openError(path, failure);
+
+    // A UTF-8 byte order mark (as editors save it) is not part of the first line.
+    std::string text = decodeText(bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines_.push_back(text.substr(start)); // a last line without a line end
+            break;
+        }
+        lines_.push_back(text.substr(start, end - start));
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+bool TextFileReader::atEnd() const {
+    return next_ >= lines_.size();
+}
+
+std::string TextFileReader::readLine() {
+    if (atEnd())
+        throw makeError(err::InputPastEndOfFile);
+    return lines_[next_++];
+}
+
+TextFileWriter::TextFileWriter(const std::string& path, Mode mode) : path_(path) {
+    file_ = std::fopen(path.c_str(), mode == Mode::Append ? "ab" : "wb");
+    if (!file_)
+        throw openError(path, errno);
+}
+
+TextFileWriter::~TextFileWriter() {
+    if (file_)
+        std::fclose(file_);
+}
+
+void TextFileWriter::writeLine(const std::string& text) {
+    if (!file_)
+        throw makeError(err::BadFileNameOrNumber);
+    // Flushed line by line, so that a log shows every line written before a crash.
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+        std::fwrite("\r\n", 1, 2, file_) != 2 || std::fflush(file_) != 0)
+        throw errorFromErrno(errno);
+}
+
+void TextFileWriter::close() {
+    if (!file_)
+        return;
+    std::FILE* f = file_;
+    file_ = nullptr;
+    if (std::fclose(f) != 0)
+        throw errorFromErrno(errno);
+}
+
+} // namespace platform
