@@ -2,8 +2,10 @@
 // rewrite a text before it is encoded. Owned by the main window, which delegates to it.
 #pragma once
 
+#include "Errors.h"
 #include "Host.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ class Translation {
     // Finds the dictionary (registry value, else the program's folder), records its path in
     // the registry and fills all four tables from dictionary.txt and CharReplacement.txt.
     void LoadDictionary();
+    // While no dictionary was ever found, both filters only upper-case the text.
     std::string FilterDictionary(const std::string& text);
     std::string FilterCharReplacement(const std::string& text);
 
@@ -30,6 +33,9 @@ class Translation {
     const Table& CharReplacementValues() const { return charValues_; }
 
   private:
+    void resolveDictionaryPath();
+    void reportFailure(const platform::RuntimeError& e, const char* procedure);
+
     platform::Host& host_;
     std::string formName_;
     std::string dictionaryPath_;
@@ -37,8 +43,28 @@ class Translation {
 };
 
 constexpr const char* kSkipMarker = ";;;SKIP;;;";
-constexpr const char* kRegistryKey =
-    "SOFTWARE\\Corvane\\Benchmoor\\Administration Tools\\Velloran";
+constexpr const char* kNoDictionaryMessage = "no dictionary found";
+constexpr const char* kRegistryKey = "SOFTWARE\\Corvane\\Benchmoor\\Administration Tools\\Velloran";
 constexpr const char* kRegistryValueName = "Dictionary Path";
+constexpr const char* kDictionaryFileName = "dictionary.txt";
+constexpr const char* kCharReplacementFileName = "CharReplacement.txt";
+
+// The filters as functions of their tables (parallel lists of keys and values, in file order)
+// and the text. A failure of one entry is handed to the report, and the filter goes on with
+// the next entry.
+using FailureReport = std::function<void(const platform::RuntimeError&)>;
+
+// Whole words (optionally followed by one of , . ?) and phrases are replaced; the values
+// <skip>, <space> and <remove> act when their key occurs in the text passed in, <skip> by
+// returning kSkipMarker.
+std::string dictionaryFilter(const std::vector<std::string>& keys,
+                             const std::vector<std::string>& values, const std::string& text,
+                             const FailureReport& report = {});
+
+// Every occurrence of a key is replaced; <space> and <remove> act when their key occurs in
+// the text passed in.
+std::string charReplacementFilter(const std::vector<std::string>& keys,
+                                  const std::vector<std::string>& values, const std::string& text,
+                                  const FailureReport& report = {});
 
 } // namespace translation

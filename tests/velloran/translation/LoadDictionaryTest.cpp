@@ -1,0 +1,360 @@
+#include "ProgramFolder.h"
+#include "RegistryAPI.h"
+#include "ScriptedHost.h"
+#include "TestSupport.h"
+#include "Translation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::pair<std::string, std::string>>;
+using testsupport::ScriptedHost;
+using translation::Translation;
+
+constexpr auto kRoot = RegistryAPI::HKEY_LOCAL_MACHINE;
+
+// Lines of a table file as the editor writes them: CR LF after every line.
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+Entries entriesOf(const translation::Table& keys, const translation::Table& values) {
+    EXPECT_TRUE(keys.has_value());
+    EXPECT_TRUE(values.has_value());
+    Entries entries;
+    if (!keys || !values)
+        return entries;
+    EXPECT_EQ(keys->size(), values->size());
+    for (size_t i = 0; i < keys->size() && i < values->size(); ++i)
+        entries.emplace_back((*keys)[i], (*values)[i]);
+    return entries;
+}
+
+Entries dictionaryOf(const Translation& t) {
+    return entriesOf(t.DictionaryKeys(), t.DictionaryValues());
+}
+
+Entries charReplacementOf(const Translation& t) {
+    return entriesOf(t.CharReplacementKeys(), t.CharReplacementValues());
+}
+
+std::string errorBox(const std::string& numberAndDescription) {
+    return "(error):" + numberAndDescription + " in procedure LoadDictionary of Form frmMain";
+}
+
+// A program folder and a registry store of its own in a temporary folder.
+class LoadDictionaryTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(dir.path() / "bin");
+        platform::setProgramFolder(bin());
+        ::setenv("VELLORAN_REGISTRY", dir.file("registry.reg").c_str(), 1);
+    }
+    void TearDown() override {
+        platform::setProgramFolder("");
+        ::unsetenv("VELLORAN_REGISTRY");
+    }
+
+    std::string bin() const { return dir.file("bin"); }
+    std::string dictionaryFile() const { return bin() + "/dictionary.txt"; }
+    std::string charFile() const { return bin() + "/CharReplacement.txt"; }
+
+    static void storePath(const std::string& path) {
+        RegistryAPI::CreateRegistryKey(kRoot, translation::kRegistryKey);
+        RegistryAPI::WriteRegistryValue(kRoot, translation::kRegistryKey,
+                                        translation::kRegistryValueName, RegistryAPI::REG_SZ, path);
+    }
+    static std::string storedPath() {
+        auto value = RegistryAPI::ReadRegistryValue(kRoot, translation::kRegistryKey,
+                                                    translation::kRegistryValueName,
+                                                    RegistryAPI::REG_SZ, std::string("(none)"));
+        return std::get<std::string>(value);
+    }
+
+    testsupport::TempDir dir;
+    ScriptedHost host;
+};
+
+TEST_F(LoadDictionaryTest, shouldLoadBothTablesFromTheProgramFolderAndRecordThePath) {
+    testsupport::writeFile(dictionaryFile(),
+                           crlf({"KEY,VALUE", "vm, Voice Mail", "Ext,extension"}));
+    testsupport::writeFile(charFile(), crlf({"KEY,VALUE", "&, and", "*,\" STAR \""}));
+    Translation t(host);
+    t.LoadDictionary();
+
+    EXPECT_EQ(t.DictionaryPath(), dictionaryFile());
+    EXPECT_EQ(storedPath(), dictionaryFile());
+    // The header line is never an entry, even when it looks like one.
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"VM", "VOICE MAIL"}, {"EXT", "EXTENSION"}}));
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"&", " AND"}, {"*", " STAR "}}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// One line after the header, and the entry it gives in each file.
+struct LineCase {
+    bool dictionary;      // try the line in dictionary.txt
+    bool charReplacement; // try the line in CharReplacement.txt
+    std::string line;
+    Entries entries;
+};
+
+TEST_F(LoadDictionaryTest, shouldTurnEachLineIntoAnEntryAsItsFileSays) {
+    const LineCase cases[] = {
+        {true, false, "\"Fire, Police\",EMERGENCY", {{"FIRE, POLICE", "EMERGENCY"}}},
+        {true, true, "A,B,C", {}},
+        {true, true, "A,B,", {}},
+        {true, true, "A", {}},
+        {true, true, "", {}},
+        {true, false, " Doctor ,  DR ", {{"DOCTOR", "DR"}}},
+        {false, true, " x,y", {{" X", "Y"}}},
+        {true, false, ",X", {{" ", "X"}}},
+        {false, true, "x,", {{"X", " "}}},
+        // The same lines read differently in the two files.
+        {true, false, "Mister, MR", {{"MISTER", "MR"}}},
+        {false, true, "&, AND", {{"&", " AND"}}},
+        {true, false, " x,y", {{"X", "Y"}}},
+    };
+    for (const auto& c : cases) {
+        for (bool inDictionary : {true, false}) {
+            if (inDictionary ? !c.dictionary : !c.charReplacement)
+                continue;
+            SCOPED_TRACE((inDictionary ? "dictionary.txt: [" : "CharReplacement.txt: [") + c.line +
+                         "]");
+            testsupport::writeFile(dictionaryFile(),
+                                   crlf(inDictionary ? std::vector<std::string>{"H", c.line}
+                                                     : std::vector<std::string>{"H"}));
+            testsupport::writeFile(charFile(),
+                                   crlf(inDictionary ? std::vector<std::string>{"H"}
+                                                     : std::vector<std::string>{"H", c.line}));
+            Translation t(host);
+            t.LoadDictionary();
+            EXPECT_EQ(inDictionary ? dictionaryOf(t) : charReplacementOf(t), c.entries);
+            EXPECT_EQ(inDictionary ? charReplacementOf(t) : dictionaryOf(t), Entries{});
+        }
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LoadDictionaryTest, shouldFallBackToTheProgramFolderWhenTheStoredPathIsOfNoUse) {
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "A,B"}));
+    for (const std::string& stored :
+         std::vector<std::string>{"", "/no/such/folder/dictionary.txt", bin()}) {
+        SCOPED_TRACE("stored [" + stored + "]");
+        storePath(stored);
+        Translation t(host);
+        t.LoadDictionary();
+        EXPECT_EQ(t.DictionaryPath(), dictionaryFile());
+        EXPECT_EQ(storedPath(), dictionaryFile()); // the path used is written back
+        EXPECT_EQ(dictionaryOf(t), (Entries{{"A", "B"}}));
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LoadDictionaryTest, shouldUseTheStoredPathAndTheCharReplacementFileBesideIt) {
+    fs::create_directory(dir.path() / "custom");
+    const std::string custom = dir.file("custom") + "/my words.txt";
+    testsupport::writeFile(custom, crlf({"H", "custom,1"}));
+    testsupport::writeFile(dir.file("custom") + "/CharReplacement.txt", crlf({"H", "c,2"}));
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "program,3"}));
+    testsupport::writeFile(charFile(), crlf({"H", "p,4"}));
+    storePath(custom);
+
+    Translation t(host);
+    t.LoadDictionary();
+    EXPECT_EQ(t.DictionaryPath(), custom);
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"CUSTOM", "1"}}));
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"C", "2"}}));
+}
+
+TEST_F(LoadDictionaryTest, shouldReportAMissingDictionaryAndLeaveTheTablesAbsent) {
+    Translation t(host);
+    t.LoadDictionary();
+
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "no dictionary found");
+    EXPECT_EQ(host.messages[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(host.messages[0].title, "Velloran");
+    EXPECT_EQ(t.DictionaryPath(), dictionaryFile());
+    EXPECT_FALSE(t.DictionaryKeys() || t.DictionaryValues() || t.CharReplacementKeys() ||
+                 t.CharReplacementValues());
+    EXPECT_FALSE(RegistryAPI::RegistryKeyExists(kRoot, translation::kRegistryKey));
+    EXPECT_EQ(t.FilterDictionary(" vm #1"), " VM #1");
+    EXPECT_EQ(t.FilterCharReplacement(" vm #1"), " VM #1");
+}
+
+TEST_F(LoadDictionaryTest, shouldKeepTheTablesWhenTheDictionaryIsGoneOnReload) {
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
+    testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
+    Translation t(host);
+    t.LoadDictionary();
+    ASSERT_TRUE(host.messages.empty());
+
+    fs::remove(dictionaryFile());
+    t.LoadDictionary();
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"no dictionary found"});
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"A", "B"}}));
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"C", "D"}}));
+}
+
+TEST_F(LoadDictionaryTest, shouldReloadAnEditedDictionaryFromTheSamePath) {
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b", "c,d"}));
+    testsupport::writeFile(charFile(), crlf({"H", "e,f"}));
+    Translation t(host);
+    t.LoadDictionary();
+
+    // A reload neither consults the registry again nor keeps old entries.
+    testsupport::writeFile(dir.file("elsewhere.txt"), crlf({"H", "x,y"}));
+    storePath(dir.file("elsewhere.txt"));
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "g,h"}));
+    testsupport::writeFile(charFile(), crlf({"H", "i,j", "k,l"}));
+    t.LoadDictionary();
+
+    EXPECT_EQ(t.DictionaryPath(), dictionaryFile());
+    EXPECT_EQ(storedPath(), dictionaryFile());
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"G", "H"}}));
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"I", "J"}, {"K", "L"}}));
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LoadDictionaryTest, shouldEmptyTheCharacterTableWithoutAMessageWhenItsFileIsMissing) {
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
+    testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
+    Translation t(host);
+    t.LoadDictionary();
+    ASSERT_EQ(charReplacementOf(t), (Entries{{"C", "D"}}));
+
+    fs::remove(charFile());
+    t.LoadDictionary();
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"A", "B"}}));
+    EXPECT_EQ(charReplacementOf(t), Entries{});
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LoadDictionaryTest, shouldGiveEmptyTablesForHeaderOnlyFilesThatOnlyChangeTheCase) {
+    testsupport::writeFile(dictionaryFile(), crlf({"KEY,VALUE"}));
+    testsupport::writeFile(charFile(), "KEY,VALUE"); // no line end after the header
+    Translation t(host);
+    t.LoadDictionary();
+
+    EXPECT_EQ(dictionaryOf(t), Entries{});
+    EXPECT_EQ(charReplacementOf(t), Entries{});
+    EXPECT_EQ(t.FilterDictionary(" key value"), " KEY VALUE");
+    EXPECT_EQ(t.FilterCharReplacement(" key value"), " KEY VALUE");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LoadDictionaryTest, shouldReportAFileWithoutAnyLineAndGoOnLoading) {
+    const std::string pastEnd = errorBox("62 (Input past end of file)");
+    {
+        SCOPED_TRACE("empty dictionary.txt");
+        testsupport::writeFile(dictionaryFile(), "");
+        testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
+        ScriptedHost h;
+        Translation t(h);
+        t.LoadDictionary();
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{pastEnd});
+        EXPECT_EQ(dictionaryOf(t), Entries{});
+        EXPECT_EQ(charReplacementOf(t), (Entries{{"C", "D"}}));
+        EXPECT_EQ(storedPath(), dictionaryFile());
+    }
+    {
+        SCOPED_TRACE("empty CharReplacement.txt");
+        testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
+        testsupport::writeFile(charFile(), "");
+        ScriptedHost h;
+        Translation t(h);
+        t.LoadDictionary();
+        EXPECT_EQ(h.messageTexts(), std::vector<std::string>{pastEnd});
+        EXPECT_EQ(dictionaryOf(t), (Entries{{"A", "B"}}));
+        EXPECT_EQ(charReplacementOf(t), Entries{});
+    }
+}
+
+TEST_F(LoadDictionaryTest, shouldReportARegistryKeyThatCannotBeCreatedAndStillLoad) {
+    // A store whose folder cannot exist: its parent is a file.
+    testsupport::writeFile(dir.file("not-a-folder"), "");
+    ::setenv("VELLORAN_REGISTRY", (dir.file("not-a-folder") + "/registry.reg").c_str(), 1);
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
+    testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
+    Translation t(host);
+    t.LoadDictionary();
+
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{errorBox("1001 (Unable to create the registry key)")});
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"A", "B"}}));
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"C", "D"}}));
+}
+
+TEST_F(LoadDictionaryTest, shouldReportAFileThatCannotBeOpenedAndGoOnWithoutIt) {
+    testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
+    testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
+    fs::permissions(dictionaryFile(), fs::perms::none);
+    if (::access(dictionaryFile().c_str(), R_OK) == 0)
+        GTEST_SKIP() << "files stay readable for this user";
+    Translation t(host);
+    t.LoadDictionary();
+
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{errorBox("70 (Permission denied)")});
+    EXPECT_EQ(dictionaryOf(t), Entries{});
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"C", "D"}}));
+}
+
+TEST_F(LoadDictionaryTest, shouldApplyLoadedSpecialValuesWhateverTheirCase) {
+    testsupport::writeFile(dictionaryFile(),
+                           crlf({"H", "test, <skip>", "um, <Remove>", "vm, voice mail"}));
+    testsupport::writeFile(charFile(), crlf({"H", "_,<space>", "#, <remove>"}));
+    Translation t(host);
+    t.LoadDictionary();
+
+    EXPECT_EQ(t.FilterDictionary(" a contest"), translation::kSkipMarker);
+    EXPECT_EQ(t.FilterDictionary(" um, call vm."), " , CALL VOICE MAIL.");
+    // The second value keeps the space after its comma, so it is an ordinary value.
+    EXPECT_EQ(t.FilterCharReplacement(" a_b #1"), " A B  <REMOVE>1");
+}
+
+TEST_F(LoadDictionaryTest, shouldLoadMoreThan32767Entries) {
+    std::string text = "H\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "k" + std::to_string(i) + ",v" + std::to_string(i) + "\r\n";
+    testsupport::writeFile(dictionaryFile(), text);
+    Translation t(host);
+    t.LoadDictionary();
+
+    ASSERT_TRUE(t.DictionaryKeys().has_value());
+    ASSERT_EQ(t.DictionaryKeys()->size(), 40000u);
+    EXPECT_EQ(t.DictionaryKeys()->back(), "K39999");
+    EXPECT_EQ(t.DictionaryValues()->back(), "V39999");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// The tables the build puts into the program folder spell out what a TTY cannot send, or
+// sends differently from decoder to decoder.
+TEST_F(LoadDictionaryTest, shippedTablesShouldSpellOutWhatTtyCannotSend) {
+    for (const char* name : {"dictionary.txt", "CharReplacement.txt"})
+        fs::copy_file(testsupport::binDir() + "/" + name, bin() + "/" + name);
+    Translation t(host);
+    t.LoadDictionary();
+    ASSERT_TRUE(host.messages.empty());
+
+    auto translate = [&](const std::string& text) {
+        return t.FilterCharReplacement(t.FilterDictionary(" " + text));
+    };
+    EXPECT_EQ(translate("Pls leave a msg at ext. 5"), " PLEASE LEAVE A MESSAGE AT EXTENSION. 5");
+    EXPECT_EQ(translate("Press * or #"), " PRESS  STAR  OR  NUMBER ");
+    EXPECT_EQ(translate("a@b+c=d 5% & more"), " A AT B PLUS C EQUALS D 5 PERCENT   AND  MORE");
+    EXPECT_EQ(translate("Hi 5<silence>"), " HI 5<SILENCE>");
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "RegistryAPI.h"
+#include "Step.h"
+#include "Text.h"
+#include "TextFile.h"
+#include "Translation.h"
+
+#include <filesystem>
+
+namespace translation {
+namespace {
+
+constexpr auto kRoot = RegistryAPI::HKEY_LOCAL_MACHINE;
+
+std::string programFolderFile(const char* name) {
+    std::string folder = platform::programFolder();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + name;
+}
+
+std::string trimSpaces(const std::string& s) {
+    size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// A key or value as the tables hold it: upper case, and a single space when empty.
+std::string entryText(const std::string& token, bool trim) {
+    std::string s = platform::toUpper(trim ? trimSpaces(token) : token);
+    return s.empty() ? " " : s;
+}
+
+// Appends the entries of one table file: the first line is a header and is discarded, and
+// every further line that splits into exactly two fields is a key and its value. A failure
+// (the file cannot be opened, or has not even a header line) ends the reading of this file;
+// the entries read so far stay.
+void readTable(const std::string& path, bool trim, std::vector<std::string>& keys,
+               std::vector<std::string>& values) {
+    platform::TextFileReader file(path);
+    file.readLine();
+    const std::string delimiter = ",";
+    while (!file.atEnd()) {
+        std::vector<std::string> fields = Module1::GetTokens(file.readLine(), delimiter, trim);
+        if (fields.size() != 2)
+            continue;
+        std::string key = entryText(fields[0], trim);
+        std::string value = entryText(fields[1], trim);
+        keys.push_back(std::move(key));
+        values.push_back(std::move(value));
+    }
+}
+
+} // namespace
+
+// Only the first load of a run looks at the registry; reloads keep the path it found.
+void Translation::resolveDictionaryPath() {
+    const std::string fallback = programFolderFile(kDictionaryFileName);
+    if (!RegistryAPI::RegistryKeyExists(kRoot, kRegistryKey)) {
+        dictionaryPath_ = fallback;
+        return;
+    }
+    RegistryAPI::RegValue stored = RegistryAPI::ReadRegistryValue(
+        kRoot, kRegistryKey, kRegistryValueName, RegistryAPI::REG_SZ, std::string());
+    const std::string* path = std::get_if<std::string>(&stored);
+    dictionaryPath_ = path && !path->empty() && platform::fileExists(*path) ? *path : fallback;
+}
+
+void Translation::LoadDictionary() {
+    const FailureReport report = [this](const platform::RuntimeError& e) {
+        reportFailure(e, "LoadDictionary");
+    };
+
+    if (dictionaryPath_.empty()) {
+        runStep(report, [&] { resolveDictionaryPath(); });
+        // A registry that cannot be read counts as one without a value.
+        if (dictionaryPath_.empty())
+            dictionaryPath_ = programFolderFile(kDictionaryFileName);
+    }
+
+    if (!platform::fileExists(dictionaryPath_)) {
+        host_.messageBox(kNoDictionaryMessage);
+        return;
+    }
+
+    // When the key cannot be created the path is not stored; loading goes on regardless.
+    runStep(report, [&] {
+        if (!RegistryAPI::RegistryKeyExists(kRoot, kRegistryKey))
+            RegistryAPI::CreateRegistryKey(kRoot, kRegistryKey);
+        RegistryAPI::WriteRegistryValue(kRoot, kRegistryKey, kRegistryValueName,
+                                        RegistryAPI::REG_SZ, dictionaryPath_);
+    });
+
+    dictionaryKeys_.emplace();
+    dictionaryValues_.emplace();
+    runStep(report,
+            [&] { readTable(dictionaryPath_, true, *dictionaryKeys_, *dictionaryValues_); });
+
+    charKeys_.emplace();
+    charValues_.emplace();
+    const std::string charPath =
+        (std::filesystem::path(dictionaryPath_).parent_path() / kCharReplacementFileName).string();
+    if (!platform::fileExists(charPath))
+        return;
+    runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_); });
+}
+
+} // namespace translation
