@@ -1,0 +1,62 @@
+// Takes pictures of each window for the documentation.
+//   velloran_screenshots FOLDER
+// Run under a display (scripts/screenshots starts one with Xvfb). Builds a sample prompt
+// into a temporary file so that the main window shows a finished construction.
+#include "AlphabetDialog.h"
+#include "DesktopApp.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget* w, const QString& path) {
+    w->show();
+    w->raise();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    bool ok = w->grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velloran_screenshots FOLDER\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    platform::setProgramName("velloran"); // show the program's own help page
+
+    qtui::DesktopApp desktop;
+    desktop.host.messageBoxHook = [](const std::string&, platform::MsgButtons) {
+        return platform::MsgResult::Ok;
+    };
+    desktop.start();
+    desktop.mainWindow()->resize(640, 560);
+    QDir().mkpath(QDir::tempPath() + "/prompts");
+    desktop.mainForm.txtOutputFileName.Text =
+        (QDir::tempPath() + "/prompts/Greeting.wav").toStdString();
+    desktop.mainForm.txtInputText.Text =
+        "Thank you for calling the county help line.\r\nPress 1 for recycling, press 2 for "
+        "permits, or stay on the line.";
+    desktop.mainForm.cmdConstructWavFromString_Click();
+    desktop.host.refreshViews();
+
+    bool ok = save(desktop.mainWindow(), folder + "/main-window.png");
+    ok = save(desktop.alphabetDialog(), folder + "/alphabet-window.png") && ok;
+    desktop.alphabetDialog()->hide();
+    desktop.helpWindow()->resize(720, 560);
+    ok = save(desktop.helpWindow(), folder + "/help-window.png") && ok;
+    return ok ? 0 : 1;
+}
