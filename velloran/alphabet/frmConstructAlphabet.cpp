@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "Step.h"
 
 #include <filesystem>
 #include <system_error>
@@ -92,11 +93,7 @@ void frmConstructAlphabet::report(const platform::RuntimeError& e) {
 void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     failed_ = false;
     auto step = [this](auto&& work) {
-        try {
-            work();
-        } catch (const platform::RuntimeError& e) {
-            report(e);
-        }
+        platform::runStep([this](const platform::RuntimeError& e) { report(e); }, work);
     };
 
     host_.setBusy(true);

@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "Errors.h"
+#include "Step.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,11 +12,11 @@ namespace construction {
 void frmMain::myCopyWavToClipboard(const std::string& path) {
     // Each step runs under one handler: a failure shows a box and the next step runs.
     auto step = [this](auto&& work) {
-        try {
-            work();
-        } catch (const platform::RuntimeError& e) {
-            host_.messageBox(platform::errorReport(e, "myCopyWavToClipboard", "frmMain"));
-        }
+        platform::runStep(
+            [this](const platform::RuntimeError& e) {
+                host_.messageBox(platform::errorReport(e, "myCopyWavToClipboard", "frmMain"));
+            },
+            work);
     };
 
     std::FILE* file = nullptr;

@@ -5,6 +5,7 @@
 #include "Module1.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "Step.h"
 #include "Text.h"
 #include "mdlPriority.h"
 
@@ -112,16 +113,8 @@ void frmMain::cmdConstructWavFromString_Click() {
 
     // A failed step is reported and the command goes on with the next one.
     auto step = [this](auto&& work) {
-        try {
-            work();
-        } catch (const platform::RuntimeError& e) {
-            reportConstructError(e);
-        } catch (const std::bad_alloc&) {
-            reportConstructError(platform::makeError(platform::err::OutOfMemory));
-        } catch (const std::exception& e) {
-            reportConstructError(
-                platform::RuntimeError(platform::err::PathFileAccessError, e.what()));
-        }
+        platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
+                          work);
     };
 
     std::string text;

@@ -1,6 +1,7 @@
 #include "Module1.h"
 
 #include "Errors.h"
+#include "Step.h"
 #include "Text.h"
 
 #include <new>
@@ -27,16 +28,8 @@ void reportFailure(const platform::RuntimeError& e) {
 }
 
 // Runs one step of GetTokens; a failure is reported and the next step runs all the same.
-template <typename Step> void runStep(Step step) {
-    try {
-        step();
-    } catch (const platform::RuntimeError& e) {
-        reportFailure(e);
-    } catch (const std::bad_alloc&) {
-        reportFailure(platform::makeError(platform::err::OutOfMemory));
-    } catch (const std::exception& e) {
-        reportFailure(platform::RuntimeError(platform::err::InvalidProcedureCall, e.what()));
-    }
+template <typename Body> void runStep(Body&& body) {
+    platform::runStep(reportFailure, body);
 }
 
 // Puts the delimiter back for every marker between each pair of quotes. An opening quote

@@ -37,6 +37,14 @@ std::string replaceWord(const std::string& text, const std::string& key, const s
     return out;
 }
 
+// The report of the caller, which may have none: failures then pass unreported.
+auto reportTo(const FailureReport& report) {
+    return [&report](const platform::RuntimeError& e) {
+        if (report)
+            report(e);
+    };
+}
+
 } // namespace
 
 std::string dictionaryFilter(const std::vector<std::string>& keys,
@@ -46,7 +54,7 @@ std::string dictionaryFilter(const std::vector<std::string>& keys,
     const size_t count = std::min(keys.size(), values.size());
     for (size_t i = 0; i < count; ++i) {
         bool skip = false;
-        runStep(report, [&] {
+        platform::runStep(reportTo(report), [&] {
             const std::string& key = keys[i];
             const std::string& value = values[i];
             // The special values look at the text passed in, not at what earlier entries made.
@@ -76,7 +84,7 @@ std::string charReplacementFilter(const std::vector<std::string>& keys,
     std::string working = platform::toUpper(text);
     const size_t count = std::min(keys.size(), values.size());
     for (size_t i = 0; i < count; ++i) {
-        runStep(report, [&] {
+        platform::runStep(reportTo(report), [&] {
             const std::string& key = keys[i];
             const std::string& value = values[i];
             if (platform::equalsNoCase(value, kSpaceValue)) {

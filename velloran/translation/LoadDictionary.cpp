@@ -74,7 +74,7 @@ void Translation::LoadDictionary() {
     };
 
     if (dictionaryPath_.empty()) {
-        runStep(report, [&] { resolveDictionaryPath(); });
+        platform::runStep(report, [&] { resolveDictionaryPath(); });
         // A registry that cannot be read counts as one without a value.
         if (dictionaryPath_.empty())
             dictionaryPath_ = programFolderFile(kDictionaryFileName);
@@ -86,7 +86,7 @@ void Translation::LoadDictionary() {
     }
 
     // When the key cannot be created the path is not stored; loading goes on regardless.
-    runStep(report, [&] {
+    platform::runStep(report, [&] {
         if (!RegistryAPI::RegistryKeyExists(kRoot, kRegistryKey))
             RegistryAPI::CreateRegistryKey(kRoot, kRegistryKey);
         RegistryAPI::WriteRegistryValue(kRoot, kRegistryKey, kRegistryValueName,
@@ -95,8 +95,8 @@ void Translation::LoadDictionary() {
 
     dictionaryKeys_.emplace();
     dictionaryValues_.emplace();
-    runStep(report,
-            [&] { readTable(dictionaryPath_, true, *dictionaryKeys_, *dictionaryValues_); });
+    platform::runStep(
+        report, [&] { readTable(dictionaryPath_, true, *dictionaryKeys_, *dictionaryValues_); });
 
     charKeys_.emplace();
     charValues_.emplace();
@@ -104,7 +104,7 @@ void Translation::LoadDictionary() {
         (std::filesystem::path(dictionaryPath_).parent_path() / kCharReplacementFileName).string();
     if (!platform::fileExists(charPath))
         return;
-    runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_); });
+    platform::runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_); });
 }
 
 } // namespace translation
