@@ -63,29 +63,27 @@ QString withExtension(const QString& path, const std::string& extension) {
 } // namespace
 
 std::optional<std::string> QtHost::saveFileDialog(const platform::FileDialogOptions& options) {
-    if (fileDialogHook)
-        return fileDialogHook(true, options);
-    QString start =
-        QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
-    QString chosen =
-        QFileDialog::getSaveFileName(activeWindow(), QString::fromStdString(options.title), start,
-                                     QString::fromStdString(options.filter));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return withExtension(chosen, options.defaultExtension).toStdString();
+    return fileDialog(true, options);
 }
 
 std::optional<std::string> QtHost::openFileDialog(const platform::FileDialogOptions& options) {
+    return fileDialog(false, options);
+}
+
+std::optional<std::string> QtHost::fileDialog(bool save,
+                                              const platform::FileDialogOptions& options) {
     if (fileDialogHook)
-        return fileDialogHook(false, options);
-    QString start =
+        return fileDialogHook(save, options);
+    const QString start =
         QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
-    QString chosen =
-        QFileDialog::getOpenFileName(activeWindow(), QString::fromStdString(options.title), start,
-                                     QString::fromStdString(options.filter));
+    const QString title = QString::fromStdString(options.title);
+    const QString filter = QString::fromStdString(options.filter);
+    const QString chosen = save
+                               ? QFileDialog::getSaveFileName(activeWindow(), title, start, filter)
+                               : QFileDialog::getOpenFileName(activeWindow(), title, start, filter);
     if (chosen.isEmpty())
         return std::nullopt;
-    return chosen.toStdString();
+    return withExtension(chosen, options.defaultExtension).toStdString();
 }
 
 void QtHost::addView(platform::Form& form, QWidget* view, std::function<void()> refresh) {

@@ -40,6 +40,7 @@ class QtHost : public platform::Host {
 
   private:
     QWidget* activeWindow() const;
+    std::optional<std::string> fileDialog(bool save, const platform::FileDialogOptions& options);
 
     struct View {
         QWidget* widget;
