@@ -83,7 +83,8 @@ std::optional<std::string> QtHost::fileDialog(bool save,
                                : QFileDialog::getOpenFileName(activeWindow(), title, start, filter);
     if (chosen.isEmpty())
         return std::nullopt;
-    return withExtension(chosen, options.defaultExtension).toStdString();
+    // A name typed without an extension gets the default one; a chosen file stays as it is.
+    return (save ? withExtension(chosen, options.defaultExtension) : chosen).toStdString();
 }
 
 void QtHost::addView(platform::Form& form, QWidget* view, std::function<void()> refresh) {
