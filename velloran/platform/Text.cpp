@@ -76,6 +76,56 @@ template <typename Map> std::string mapCase(const std::string& text, Map map) {
     return out;
 }
 
+bool isAscii(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// The common case, ASCII on both sides: byte offsets and characters coincide, and case
+// folding is one comparison per byte.
+size_t findAscii(const std::string& haystack, const std::string& upperNeedle, size_t from) {
+    const size_t n = upperNeedle.size();
+    if (n == 0 || haystack.size() < n)
+        return std::string::npos;
+    const char first = upperNeedle[0];
+    for (size_t i = from; i + n <= haystack.size(); ++i) {
+        if (upperAscii(haystack[i]) != first)
+            continue;
+        size_t k = 1;
+        while (k < n && upperAscii(haystack[i + k]) == upperNeedle[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return std::string::npos;
+}
+
+// Any text: compares whole characters after case folding, so that offsets stay those of the
+// haystack itself.
+size_t findGeneral(const std::string& haystack, const std::string& upperNeedle, size_t from) {
+    const std::string& n = upperNeedle;
+    for (size_t i = from; i < haystack.size(); i += sequenceLength(haystack, i)) {
+        size_t h = i, k = 0;
+        while (k < n.size() && h < haystack.size()) {
+            size_t hl = sequenceLength(haystack, h);
+            size_t nl = sequenceLength(n, k);
+            if (toUpper(haystack.substr(h, hl)) != n.substr(k, nl))
+                break;
+            h += hl;
+            k += nl;
+        }
+        if (k == n.size())
+            return i;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 std::string toUpper(const std::string& text) {
@@ -105,28 +155,23 @@ std::vector<std::string> characters(const std::string& text) {
 }
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
+    if (isAscii(a) && isAscii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (upperAscii(a[i]) != upperAscii(b[i]))
+                return false;
+        return true;
+    }
     return toUpper(a) == toUpper(b);
 }
 
 size_t findNoCase(const std::string& haystack, const std::string& needle, size_t from) {
     if (needle.empty())
         return std::string::npos;
-    const std::string n = toUpper(needle);
-    // Compare character by character so that offsets stay those of the haystack itself.
-    for (size_t i = from; i < haystack.size(); i += sequenceLength(haystack, i)) {
-        size_t h = i, k = 0;
-        while (k < n.size() && h < haystack.size()) {
-            size_t hl = sequenceLength(haystack, h);
-            size_t nl = sequenceLength(n, k);
-            if (toUpper(haystack.substr(h, hl)) != n.substr(k, nl))
-                break;
-            h += hl;
-            k += nl;
-        }
-        if (k == n.size())
-            return i;
-    }
-    return std::string::npos;
+    const std::string upper = toUpper(needle);
+    return isAscii(haystack) && isAscii(upper) ? findAscii(haystack, upper, from)
+                                               : findGeneral(haystack, upper, from);
 }
 
 bool containsNoCase(const std::string& haystack, const std::string& needle) {
@@ -137,11 +182,13 @@ std::string replaceAllNoCase(const std::string& text, const std::string& needle,
                              const std::string& replacement) {
     if (needle.empty())
         return text;
+    const std::string upper = toUpper(needle);
+    const bool ascii = isAscii(text) && isAscii(upper);
+    const size_t nChars = characters(needle).size();
     std::string out;
     size_t pos = 0;
-    const size_t nChars = characters(needle).size();
     while (true) {
-        size_t hit = findNoCase(text, needle, pos);
+        size_t hit = ascii ? findAscii(text, upper, pos) : findGeneral(text, upper, pos);
         if (hit == std::string::npos)
             break;
         out.append(text, pos, hit - pos);
@@ -152,6 +199,8 @@ std::string replaceAllNoCase(const std::string& text, const std::string& needle,
             end += sequenceLength(text, end);
         pos = end;
     }
+    if (pos == 0)
+        return text;
     out.append(text, pos, std::string::npos);
     return out;
 }

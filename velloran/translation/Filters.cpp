@@ -68,7 +68,8 @@ std::string dictionaryFilter(const std::vector<std::string>& keys,
                     working = platform::replaceAllNoCase(working, key, "");
             } else if (key.find(' ') != std::string::npos) {
                 working = platform::replaceAllNoCase(working, key, value);
-            } else {
+            } else if (platform::containsNoCase(working, key)) {
+                // Only a text that holds the key somewhere can hold it as a word.
                 working = replaceWord(working, key, value);
             }
         });

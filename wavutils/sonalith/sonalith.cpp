@@ -47,7 +47,8 @@ template <typename T, typename Read, typename Write>
 bool copyFrames(HWAV src, HWAV dst, sf_count_t frames, WavProgressProc progress, Read readf,
                 Write writef) {
     const int channels = src->info.channels;
-    std::vector<T> buffer(static_cast<size_t>(kBlockFrames * channels));
+    // Segment files are short: size the buffer for the copy, not for the largest block.
+    std::vector<T> buffer(static_cast<size_t>(std::min(kBlockFrames, frames) * channels));
     sf_count_t done = 0;
     int lastPercent = -1;
     auto report = [&] {

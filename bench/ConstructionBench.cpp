@@ -1,0 +1,82 @@
+// Building one prompt end to end (translation, encoding, the segjoin run) against the segjoin
+// run alone with the same segments: what the construction adds to the join itself.
+#include "Encoder.h"
+#include "Host.h"
+#include "Process.h"
+#include "ProgramFolder.h"
+#include "frmMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietHost : public platform::Host {
+  public:
+    platform::MsgResult messageBox(const std::string&, platform::MsgButtons,
+                                   const std::string&) override {
+        return platform::MsgResult::Ok;
+    }
+    void setBusy(bool) override {}
+    std::optional<std::string> saveFileDialog(const platform::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> openFileDialog(const platform::FileDialogOptions&) override {
+        return std::nullopt;
+    }
+    void showForm(platform::Form&, bool) override {}
+    void closeForm(platform::Form&) override {}
+    void setClipboardWave(const std::vector<unsigned char>&) override {}
+    void startProgram(const std::vector<std::string>&) override {}
+    void endProgram() override {}
+};
+
+const char kPrompt[] = "Thank you for calling the county help line. Our offices are open "
+                       "Monday to Friday, 8 to 5. Please hold, or press 1 for extension 200 "
+                       "and leave a message after the tone. For emergencies call 911.";
+
+// The program folder beside the benchmark's build folder, and a scratch output in /tmp.
+struct Setup {
+    Setup() {
+        const fs::path bench = fs::canonical("/proc/self/exe").parent_path();
+        platform::setProgramFolder((bench.parent_path() / "bin").string());
+        ::setenv("VELLORAN_REGISTRY", "/tmp/velloran-bench-registry.reg", 1);
+        ::setenv("SEGJOIN_TRACE_INI", "/tmp/velloran-bench-trace.ini", 1);
+    }
+    std::string out = "/tmp/velloran-bench-out.wav";
+};
+
+void BM_Construction_Reference(benchmark::State& state) {
+    Setup setup;
+    short shift = construction::ShiftUndetermined;
+    auto sequence = construction::EncodeTextToSegments(construction::PrepareInputText(kPrompt),
+                                                       shift, [](const std::string&) {});
+    std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
+    for (const std::string& name : sequence.names())
+        argv.push_back(name);
+    argv.push_back(setup.out);
+    platform::changeFolder(platform::programFolder());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::runHidden(argv));
+}
+
+void BM_Construction_BuildPrompt(benchmark::State& state) {
+    Setup setup;
+    QuietHost host;
+    construction::frmMain form(host);
+    form.Form_Load(false);
+    form.txtOutputFileName.Text = setup.out;
+    form.txtInputText.Text = kPrompt;
+    for (auto _ : state)
+        form.cmdConstructWavFromString_Click();
+}
+
+BENCHMARK(BM_Construction_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Construction_BuildPrompt)->Unit(benchmark::kMillisecond);
+
+} // namespace
