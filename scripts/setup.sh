@@ -10,7 +10,7 @@ shift || true
 packages=(
   build-essential cmake pkg-config
   libsndfile1-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   minimodem
   xvfb xauth
