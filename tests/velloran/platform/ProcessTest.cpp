@@ -1,0 +1,68 @@
+#include "Process.h"
+#include "Errors.h"
+#include "FileLookup.h"
+#include "Module1.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
+using namespace testsupport;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(Process, waitHonoursTheTimeOutAndWaitsWithoutLimitOnMinusOne) {
+    pid_t pid = platform::startProcess({"sleep", "5"}, platform::WindowStyle::Hidden);
+    auto start = Clock::now();
+    EXPECT_TRUE(Module1::WaitForProcessExit(pid, 100)) << "a time-out still gives true";
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(Module1::WaitForProcessExit(pid, -1));
+    // Gone and reaped: nothing is left to wait for.
+    EXPECT_FALSE(Module1::WaitForProcessExit(pid, -1));
+}
+
+TEST(Process, exitStatusIsReadAndArgumentsArriveWhole) {
+    TempDir dir;
+    const std::string odd = dir.file("two words \"quoted\" $HOME;rm.txt");
+    EXPECT_EQ(platform::runHidden({"touch", odd}), 0);
+    EXPECT_TRUE(fs::exists(odd));
+    EXPECT_EQ(platform::runHidden({"sh", "-c", "exit 3"}), 3);
+}
+
+TEST(Process, programThatDoesNotExistIsFileNotFound) {
+    try {
+        platform::startProcess({"/no/such/program"}, platform::WindowStyle::Hidden);
+        FAIL() << "started a missing program";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 53);
+        EXPECT_EQ(e.description(), "File not found");
+    }
+}
+
+TEST(Process, remoteSessionIsAnXrdpSession) {
+    ::setenv("XRDP_SESSION", "1", 1);
+    EXPECT_TRUE(platform::isRemoteSession());
+    ::unsetenv("XRDP_SESSION");
+    EXPECT_FALSE(platform::isRemoteSession());
+}
+
+TEST(FileLookup, namesAreMatchedWithoutRegardToCaseOnlyWhenTheExactOneIsMissing) {
+    TempDir dir;
+    writeFile(dir.file("FIGS.wav"), "x");
+    writeFile(dir.file("ltrs.wav"), "x");
+    writeFile(dir.file("LTRS.wav"), "y");
+    EXPECT_EQ(platform::resolveFileNoCase(dir.file("FIGS.WAV")), dir.file("FIGS.wav"));
+    EXPECT_EQ(platform::resolveFileNoCase(dir.file("ltrs.wav")), dir.file("ltrs.wav"));
+    // Two candidates: no guessing.
+    EXPECT_EQ(platform::resolveFileNoCase(dir.file("Ltrs.WAV")), dir.file("Ltrs.WAV"));
+    EXPECT_EQ(platform::resolveFileNoCase(dir.file("none.wav")), dir.file("none.wav"));
+}
+
+} // namespace
