@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -301,14 +303,45 @@ TEST_F(LoadDictionaryTest, shouldReportAFileThatCannotBeOpenedAndGoOnWithoutIt) 
     testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
     testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
     fs::permissions(dictionaryFile(), fs::perms::none);
-    if (::access(dictionaryFile().c_str(), R_OK) == 0)
-        GTEST_SKIP() << "files stay readable for this user";
-    Translation t(host);
-    t.LoadDictionary();
 
-    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{errorBox("70 (Permission denied)")});
-    EXPECT_EQ(dictionaryOf(t), Entries{});
-    EXPECT_EQ(charReplacementOf(t), (Entries{{"C", "D"}}));
+    // What a user without the right to read the file sees; an empty text when all is as it
+    // should be.
+    auto load = [] {
+        ScriptedHost quiet;
+        Translation t(quiet);
+        t.LoadDictionary();
+        std::string wrong;
+        if (quiet.messageTexts() != std::vector<std::string>{errorBox("70 (Permission denied)")})
+            wrong += "boxes: " + (quiet.messages.empty() ? "none" : quiet.messages[0].text) + "\n";
+        if (!t.DictionaryKeys() || !t.DictionaryKeys()->empty())
+            wrong += "dictionary entries were loaded\n";
+        if (!t.CharReplacementKeys() || *t.CharReplacementKeys() != std::vector<std::string>{"C"})
+            wrong += "character entries are missing\n";
+        return wrong;
+    };
+
+    if (::access(dictionaryFile().c_str(), R_OK) != 0) {
+        EXPECT_EQ(load(), "");
+        return;
+    }
+    // Root reads every file: check as an unprivileged user in a child process.
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(bin(), fs::perms::all);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        std::string wrong = load();
+        if (!wrong.empty())
+            std::fputs(wrong.c_str(), stderr);
+        ::_exit(wrong.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "cannot act as an unprivileged user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(LoadDictionaryTest, shouldApplyLoadedSpecialValuesWhateverTheirCase) {
