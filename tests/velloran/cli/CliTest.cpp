@@ -49,6 +49,14 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
     }
 }
 
+TEST_F(CliTest, withoutDisplayOrCommandItSaysHowToWorkWithoutAWindow) {
+    RunResult r = run({dir.file("velloran")},
+                      {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("there is no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("velloran build"), std::string::npos);
+}
+
 TEST_F(CliTest, buildPrintsTheDiagnosticLinesAndRecordsTheDictionary) {
     const std::string out = work.file("OUT.wav");
     RunResult r = velloran({"build", "-o", out, "Hi 5"});
