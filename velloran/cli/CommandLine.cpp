@@ -165,7 +165,12 @@ std::string usageText() {
            "  --version  Show the version.\n"
            "\n"
            "Messages that the window would show in a box go to standard error.\n"
-           "Exit status 2 means the command line was not understood.\n";
+           "Exit status 2 means the command line was not understood.\n"
+           "\n"
+           "Environment:\n"
+           "  VELLORAN_REGISTRY   settings file (default $XDG_CONFIG_HOME/velloran/registry.reg)\n"
+           "  VELLORAN_EDITOR     editor for Edit Dictionary (default xdg-open)\n"
+           "  SEGJOIN_TRACE_INI   segjoin's trace settings (default $XDG_CONFIG_HOME/trace.ini)\n";
 }
 
 int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
