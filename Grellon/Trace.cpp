@@ -135,6 +135,9 @@ extern "C" {
 HTRACE TraceInit(uint32_t version, void* module) {
     if (version != TRACE_VERSION || module == nullptr)
         return nullptr;
+    // Two threads tracing for the first time at once must not make two default instances.
+    static std::mutex initMutex;
+    std::lock_guard<std::mutex> init(initMutex);
     {
         std::lock_guard<std::mutex> g(stateMutex());
         if (g_count > 0 && g_default) {
