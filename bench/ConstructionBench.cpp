@@ -1,7 +1,7 @@
 // Building one prompt end to end (translation, encoding, the segjoin run) against the segjoin
 // run alone with the same segments: what the construction adds to the join itself.
+#include "ConsoleHost.h"
 #include "Encoder.h"
-#include "Host.h"
 #include "Process.h"
 #include "ProgramFolder.h"
 #include "frmMain.h"
@@ -10,31 +10,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietHost : public platform::Host {
-  public:
-    platform::MsgResult messageBox(const std::string&, platform::MsgButtons,
-                                   const std::string&) override {
-        return platform::MsgResult::Ok;
-    }
-    void setBusy(bool) override {}
-    std::optional<std::string> saveFileDialog(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> openFileDialog(const platform::FileDialogOptions&) override {
-        return std::nullopt;
-    }
-    void showForm(platform::Form&, bool) override {}
-    void closeForm(platform::Form&) override {}
-    void setClipboardWave(const std::vector<unsigned char>&) override {}
-    void startProgram(const std::vector<std::string>&) override {}
-    void endProgram() override {}
-};
 
 const char kPrompt[] = "Thank you for calling the county help line. Our offices are open "
                        "Monday to Friday, 8 to 5. Please hold, or press 1 for extension 200 "
@@ -67,7 +48,8 @@ void BM_Construction_Reference(benchmark::State& state) {
 
 void BM_Construction_BuildPrompt(benchmark::State& state) {
     Setup setup;
-    QuietHost host;
+    std::ostream quiet(nullptr); // message boxes go nowhere
+    cli::ConsoleHost host(quiet, false);
     construction::frmMain form(host);
     form.Form_Load(false);
     form.txtOutputFileName.Text = setup.out;
