@@ -6,6 +6,7 @@
 #include "Host.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,18 @@ class ScriptedHost : public platform::Host {
     std::vector<DialogRequest> dialogs;
     std::vector<FormShown> formsShown;
     std::vector<std::string> formsClosed;
+    std::vector<std::string> formsHidden;
+    struct Placement {
+        std::string form, owner;
+        int leftTwips, topTwips;
+    };
+    std::vector<Placement> placements;
     std::vector<std::vector<unsigned char>> clipboardWaves;
     std::vector<std::vector<std::string>> programsStarted;
     int endProgramCalls = 0;
-    int doEventsCalls = 0;
+    std::vector<std::string> progressLines;
+    // Runs at every progress report, as user input would arrive during a run.
+    std::function<void()> onProgress;
 
     platform::MsgResult messageBox(const std::string& text,
                                    platform::MsgButtons buttons = platform::MsgButtons::Ok,
@@ -79,6 +88,11 @@ class ScriptedHost : public platform::Host {
     }
 
     void closeForm(platform::Form& form) override { formsClosed.push_back(form.formName()); }
+    void hideForm(platform::Form& form) override { formsHidden.push_back(form.formName()); }
+    void placeForm(platform::Form& form, platform::Form& owner, int leftTwips,
+                   int topTwips) override {
+        placements.push_back({form.formName(), owner.formName(), leftTwips, topTwips});
+    }
 
     void setClipboardWave(const std::vector<unsigned char>& bytes) override {
         clipboardWaves.push_back(bytes);
@@ -92,7 +106,11 @@ class ScriptedHost : public platform::Host {
 
     void endProgram() override { ++endProgramCalls; }
 
-    void doEvents() override { ++doEventsCalls; }
+    void progress(const std::string& line) override {
+        progressLines.push_back(line);
+        if (onProgress)
+            onProgress();
+    }
 
     // The texts of the message boxes shown so far, in order.
     std::vector<std::string> messageTexts() const {

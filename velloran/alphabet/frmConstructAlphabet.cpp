@@ -111,8 +111,8 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     const int total = static_cast<int>(std::size(kCharacters));
     for (int i = 0; i < total; ++i) {
         const Character& c = kCharacters[i];
-        if (onProgress)
-            onProgress(i, total, c.file);
+        host_.progress("alphabet: " + std::to_string(i + 1) + "/" + std::to_string(total) + " " +
+                       c.file);
         commandLine_ = "segjoin";
         ticArgs_.clear();
         for (const char* e = c.elements; *e; ++e)
@@ -129,7 +129,6 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         });
         if (c.figure)
             step([&] { copyOver(c.file, c.figure); });
-        host_.doEvents();
     }
 
     host_.setBusy(false);

@@ -16,6 +16,10 @@ class frmConstructAlphabet : public platform::Form {
   public:
     explicit frmConstructAlphabet(platform::Host& host);
     const char* formName() const override { return "frmConstructAlphabet"; }
+    std::vector<platform::Control*> controls() override {
+        return {&Frame1,       &optBaudot45,       &optBaudot50, &optBaudot75,
+                &optBaudot110, &cmdCreateAlphabet, &cmdExit};
+    }
 
     std::string Caption;
     platform::Frame Frame1;
@@ -31,9 +35,6 @@ class frmConstructAlphabet : public platform::Form {
     void AppendTic(int bSpace);
     const std::string& commandLine() const { return commandLine_; }
 
-    // Called before each character file is joined (index from 0, of total), so a front end
-    // can show progress.
-    std::function<void(int index, int total, const std::string& file)> onProgress;
     // Whether the last build reported a failure.
     bool lastBuildFailed() const { return failed_; }
 

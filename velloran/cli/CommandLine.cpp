@@ -1,9 +1,14 @@
 #include "CommandLine.h"
 
+#include "BatchRun.h"
 #include "ConsoleHost.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "frmImportFromCSV.h"
+#include "frmImportVantorPrompts.h"
 #include "frmMain.h"
+#include "frmSplashScreen.h"
+#include "modLocalize.h"
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +53,11 @@ std::string readTextFile(const std::string& path, std::istream& in) {
     if (!file)
         throw std::runtime_error("cannot read the text file " + path);
     return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Progress lines are for a person watching: only when the messages go to a terminal.
+bool onTerminal(const std::ostream& err) {
+    return &err == &std::cerr && ::isatty(STDERR_FILENO);
 }
 
 std::string value(const std::vector<std::string>& args, size_t& i) {
@@ -134,17 +144,139 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
     else
         throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75 or 110)");
 
-    const bool terminal = ::isatty(STDERR_FILENO) && &err == &std::cerr;
-    if (terminal) {
-        form.onProgress = [&err](int index, int total, const std::string& file) {
-            err << "\ralphabet: " << index + 1 << "/" << total << " " << file << "        "
-                << std::flush;
-        };
-    }
+    host.showProgress = onTerminal(err);
     form.cmdCreateAlphabet_Click();
-    if (terminal)
-        err << "\n";
+    host.endProgressLine();
     return form.lastBuildFailed() ? kExitFailed : kExitOk;
+}
+
+int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    bool translate = true, viewLog = false;
+    std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--no-translation")
+            translate = false;
+        else if (a == "--view-log")
+            viewLog = true;
+        else if (!a.empty() && a[0] == '-' && a != "-")
+            throw UsageError("unknown option " + a);
+        else
+            files.push_back(a);
+    }
+    if (files.size() != 1)
+        throw UsageError("import-csv takes one CSV file");
+    const std::string csvPath = std::filesystem::absolute(files[0]).lexically_normal().string();
+    try {
+        platform::TextFileReader probe(csvPath);
+    } catch (const platform::RuntimeError& e) {
+        err << "velloran: cannot read the CSV file " << csvPath << " (" << e.description() << ")\n";
+        return kExitFailed;
+    }
+
+    ConsoleHost host(err, false);
+    host.showProgress = onTerminal(err);
+    host.answerYesNo = [viewLog](const std::string&, const std::string& title) {
+        return title == batch::text::kViewLogTitle && viewLog;
+    };
+    construction::frmMain main(host);
+    main.Form_Load(false);
+    main.mnuApplyTranslationTable.Checked = translate;
+    batch::frmSplashScreen splash;
+    batch::frmImportFromCSV form(host, main, splash);
+    main.registerForm(form);
+    main.cmdImportPromptsFromCSV_Click();
+
+    host.openFileAnswer = csvPath;
+    form.cmdBrowse_Click();
+    if (form.txtCSVPath.Text.empty())
+        return kExitFailed; // the header message said why
+    form.cmdCreatePrompts_Click();
+    host.endProgressLine();
+    out << batch::BatchLogPath(batch::text::kCsvLog) << "\n";
+    const auto& run = form.lastRun();
+    return run.completed && run.invalid == 0 && run.failed == 0 && run.built == run.rows
+               ? kExitOk
+               : kExitFailed;
+}
+
+int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string language;
+    bool forceEnx = false, translate = true, yes = false, viewLog = false, list = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--language")
+            language = value(args, i);
+        else if (a == "--force-enx")
+            forceEnx = true;
+        else if (a == "--no-translation")
+            translate = false;
+        else if (a == "--yes")
+            yes = true;
+        else if (a == "--view-log")
+            viewLog = true;
+        else if (a == "--list-languages")
+            list = true;
+        else
+            throw UsageError("unknown argument " + a);
+    }
+
+    ConsoleHost host(err, false);
+    host.showProgress = onTerminal(err);
+    host.answerYesNo = [yes, viewLog](const std::string&, const std::string& title) {
+        if (title == batch::text::kWarningTitle)
+            return yes;
+        return title == batch::text::kViewLogTitle && viewLog;
+    };
+    construction::frmMain main(host);
+    main.Form_Load(false);
+    main.mnuApplyTranslationTable.Checked = translate;
+    batch::frmSplashScreen splash;
+    batch::frmImportVantorPrompts form(host, main, splash);
+    main.registerForm(form);
+    main.mnuVantorPrompts_Click();
+    if (!form.Loaded)
+        return kExitFailed; // no configured language; the message said so
+
+    const auto& codes = form.configuredCodes();
+    if (list) {
+        for (size_t i = 0; i < codes.size(); ++i) {
+            form.cmbLanguages.ListIndex = static_cast<int>(i);
+            form.cmbLanguages_Click();
+            const long lcid = form.cmbLanguages.ItemData[i];
+            out << modLocalize::LanguageCodeFromLcid(static_cast<int32_t>(lcid)) << "\t"
+                << form.cmbLanguages.Items[i] << "\t" << lcid << "\t" << form.txtPromptPath.Text
+                << "\n";
+        }
+        return kExitOk;
+    }
+    if (!language.empty()) {
+        size_t found = codes.size();
+        for (size_t i = 0; i < codes.size() && found == codes.size(); ++i)
+            if (codes[i] == language)
+                found = i;
+        for (size_t i = 0; i < codes.size() && found == codes.size(); ++i)
+            if (platform::equalsNoCase(platform::trimSpaces(codes[i]), language))
+                found = i;
+        if (found == codes.size()) {
+            std::string configured;
+            for (const std::string& c : codes)
+                configured += (configured.empty() ? "" : ",") + c;
+            err << "velloran: the language " << language
+                << " is not configured (configured: " << configured << ")\n";
+            return kExitFailed;
+        }
+        form.cmbLanguages.ListIndex = static_cast<int>(found);
+        form.cmbLanguages_Click();
+    }
+    form.chkForceENX.Value = forceEnx;
+    form.cmdCreatePrompts_Click();
+    host.endProgressLine();
+    const auto& run = form.lastRun();
+    if (!run.started)
+        return kExitFailed;
+    out << batch::BatchLogPath(batch::text::kVantorLog) << "\n";
+    return run.failed == 0 && run.invalid == 0 ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -161,15 +293,29 @@ std::string usageText() {
            "  alphabet [--rate 45.45|50|75|110]\n"
            "        Rebuild the character files of the segment set from the tic files at\n"
            "        the given rate (default 45.45).\n"
+           "  import-csv [--no-translation] [--view-log] FILE\n"
+           "        Build one prompt for every row of a CSV file whose first line is\n"
+           "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"
+           "        CSVPromptConstruction.log in the program folder and prints its path;\n"
+           "        --view-log opens it in the viewer afterwards.\n"
+           "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
+           "                 [--view-log] [--list-languages]\n"
+           "        Rebuild the voicemail product's installed prompts of one configured\n"
+           "        language (default: the first) as TTY prompts, in place. --yes goes on\n"
+           "        when translation is off; --list-languages prints code, name, language\n"
+           "        id and prompt folder of each configured language. Writes\n"
+           "        VantorPromptConstruction.log in the program folder.\n"
            "  --help     Show this text.\n"
            "  --version  Show the version.\n"
            "\n"
-           "Messages that the window would show in a box go to standard error.\n"
-           "Exit status 2 means the command line was not understood.\n"
+           "Messages that the window would show in a box go to standard error; on a\n"
+           "terminal, batches show a progress line there. Exit status: 0 when every\n"
+           "file was built, 1 when anything failed, was invalid or was not built, 2 when\n"
+           "the command line was not understood.\n"
            "\n"
            "Environment:\n"
            "  VELLORAN_REGISTRY   settings file (default $XDG_CONFIG_HOME/velloran/registry.reg)\n"
-           "  VELLORAN_EDITOR     editor for Edit Dictionary (default xdg-open)\n"
+           "  VELLORAN_EDITOR     viewer for Edit Dictionary and batch logs (default xdg-open)\n"
            "  SEGJOIN_TRACE_INI   segjoin's trace settings (default $XDG_CONFIG_HOME/trace.ini)\n";
 }
 
@@ -193,6 +339,10 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
             return runBuild(args, in, out, err);
         if (command == "alphabet")
             return runAlphabet(args, err);
+        if (command == "import-csv")
+            return runImportCsv(args, out, err);
+        if (command == "vantor-prompts")
+            return runVantorPrompts(args, out, err);
         throw UsageError("unknown command " + command);
     } catch (const UsageError& e) {
         err << "velloran: " << e.what() << "\n" << usageText();

@@ -10,16 +10,38 @@ namespace cli {
 ConsoleHost::ConsoleHost(std::ostream& messages, bool answerYes)
     : messages_(messages), answerYes_(answerYes) {}
 
+ConsoleHost::~ConsoleHost() {
+    endProgressLine();
+}
+
 platform::MsgResult ConsoleHost::messageBox(const std::string& text, platform::MsgButtons buttons,
-                                            const std::string&) {
+                                            const std::string& title) {
+    endProgressLine();
     messages_ << text << std::endl;
-    if (buttons == platform::MsgButtons::YesNo)
-        return answerYes_ ? platform::MsgResult::Yes : platform::MsgResult::No;
+    if (buttons == platform::MsgButtons::YesNo) {
+        const bool yes = answerYesNo ? answerYesNo(text, title) : answerYes_;
+        return yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+    }
     return platform::MsgResult::Ok;
 }
 
+void ConsoleHost::progress(const std::string& line) {
+    if (!showProgress)
+        return;
+    // Carriage return, the line, and erase to the end of the terminal line.
+    messages_ << "\r" << line << "\x1b[K" << std::flush;
+    progressShowing_ = true;
+}
+
+void ConsoleHost::endProgressLine() {
+    if (progressShowing_) {
+        messages_ << "\n" << std::flush;
+        progressShowing_ = false;
+    }
+}
+
 void ConsoleHost::startProgram(const std::vector<std::string>& argv) {
-    platform::startProcess(argv, platform::WindowStyle::Normal);
+    platform::startDetached(argv);
 }
 
 void ConsoleHost::endProgram() {

@@ -4,6 +4,7 @@
 
 #include "Host.h"
 
+#include <functional>
 #include <iosfwd>
 
 namespace cli {
@@ -11,6 +12,7 @@ namespace cli {
 class ConsoleHost : public platform::Host {
   public:
     ConsoleHost(std::ostream& messages, bool answerYes);
+    ~ConsoleHost() override;
 
     platform::MsgResult messageBox(const std::string& text, platform::MsgButtons buttons,
                                    const std::string& title) override;
@@ -19,17 +21,30 @@ class ConsoleHost : public platform::Host {
         return std::nullopt;
     }
     std::optional<std::string> openFileDialog(const platform::FileDialogOptions&) override {
-        return std::nullopt;
+        return openFileAnswer;
     }
     void showForm(platform::Form&, bool) override {}
     void closeForm(platform::Form&) override {}
     void setClipboardWave(const std::vector<unsigned char>&) override {}
     void startProgram(const std::vector<std::string>& argv) override;
     void endProgram() override;
+    // Rewrites the progress line in place, when progress lines are on.
+    void progress(const std::string& line) override;
+    // Ends a progress line that is showing, so that the next output starts on a new line.
+    void endProgressLine();
+
+    // Progress lines only make sense on a terminal.
+    bool showProgress = false;
+    // Answers Yes/No questions one by one (text, title); when unset, every question gets the
+    // answer given to the constructor.
+    std::function<bool(const std::string& text, const std::string& title)> answerYesNo;
+    // The file an open-file dialog chooses; nothing cancels it.
+    std::optional<std::string> openFileAnswer;
 
   private:
     std::ostream& messages_;
     bool answerYes_;
+    bool progressShowing_ = false;
 };
 
 } // namespace cli

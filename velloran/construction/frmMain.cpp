@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "Step.h"
 #include "Text.h"
+#include "Viewer.h"
 #include "mdlPriority.h"
 
 #include <cstdlib>
@@ -37,8 +38,7 @@ platform::MenuItem separator(bool visible = true) {
 } // namespace
 
 std::string defaultOutputPath() {
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/TTYOutput.wav";
+    return platform::homeFolder() + "/TTYOutput.wav";
 }
 
 frmMain::frmMain(platform::Host& host) : host_(host), translation_(host), alphabet_(host) {
@@ -100,15 +100,20 @@ void frmMain::DiagOutput(const std::string& line) {
 
 void frmMain::reportConstructError(const platform::RuntimeError& e) {
     outcome_.failed = true;
-    DiagOutput(platform::errorReport(e, "cmdConstructWavFromString_Click", kForm));
+    // The report is the last resort: when it cannot be written either (a batch log that could
+    // not be opened), the construction still goes on with its next step.
+    try {
+        DiagOutput(platform::errorReport(e, "cmdConstructWavFromString_Click", kForm));
+    } catch (const std::exception&) {
+    }
 }
 
 void frmMain::cmdConstructWavFromString_Click() {
+    outcome_ = {};
     if (txtInputText.Text.empty()) {
         host_.messageBox(text::kEmptyInput);
         return;
     }
-    outcome_ = {};
     const std::string outputPath = txtOutputFileName.Text;
 
     // A failed step is reported and the command goes on with the next one.
@@ -183,12 +188,8 @@ void frmMain::mnuCreateAlphabet_Click() {
 }
 
 void frmMain::mnuEditDictionary_Click() {
-    // The viewer gets the path as one argument, whatever characters it holds.
-    const char* editor = std::getenv("VELLORAN_EDITOR");
-    std::vector<std::string> argv = {editor && *editor ? editor : "xdg-open",
-                                     translation_.DictionaryPath()};
     try {
-        host_.startProgram(argv);
+        platform::openInViewer(host_, translation_.DictionaryPath());
     } catch (const platform::RuntimeError& e) {
         host_.messageBox(platform::errorReport(e, "mnuEditDictionary_Click", kForm));
     }
@@ -202,33 +203,56 @@ void frmMain::mnuApplyTranslationTable_Click() {
     mnuApplyTranslationTable.Checked = !mnuApplyTranslationTable.Checked;
 }
 
-void frmMain::setForm(const std::string& name, platform::Form* form) {
-    for (auto& entry : forms_) {
-        if (entry.first == name) {
-            entry.second = form;
+std::vector<platform::Control*> frmMain::controls() {
+    return {&Frame1,
+            &txtInputText,
+            &cmdConstructWavFromString,
+            &frameBackupGreetings,
+            &txtOutputFileName,
+            &cmdBrowse,
+            &Frame2,
+            &txtDiag,
+            &cmdExit};
+}
+
+void frmMain::registerForm(platform::Form& form) {
+    for (platform::Form*& known : forms_) {
+        if (std::string(known->formName()) == form.formName()) {
+            known = &form;
             return;
         }
     }
-    forms_.emplace_back(name, form);
+    forms_.push_back(&form);
 }
 
-void frmMain::showRegistered(const std::string& name, bool modal) {
-    for (auto& entry : forms_)
-        if (entry.first == name && entry.second)
-            host_.showForm(*entry.second, modal);
+void frmMain::openForm(const std::string& name, bool modal) {
+    for (platform::Form* form : forms_) {
+        if (name == form->formName()) {
+            if (!form->Loaded) {
+                form->Loaded = true;
+                if (!form->Load()) {
+                    form->Loaded = false;
+                    return;
+                }
+            }
+            host_.showForm(*form, modal);
+            return;
+        }
+    }
+    throw platform::UnknownFormError(name);
 }
 
 void frmMain::mnuVantorPrompts_Click() {
-    showRegistered("frmVantorPrompts", false);
+    openForm("frmImportVantorPrompts", false);
 }
 void frmMain::cmdImportPromptsFromCSV_Click() {
-    showRegistered("frmImportCSV", false);
+    openForm("frmImportFromCSV", false);
 }
 void frmMain::mnuHelp_Click() {
-    showRegistered("frmHelp", false);
+    openForm("frmHelp", false);
 }
 void frmMain::mnuAbout_Click() {
-    showRegistered("frmAbout", true);
+    openForm("frmAbout", true);
 }
 void frmMain::mnuExit_Click() {
     host_.endProgram();

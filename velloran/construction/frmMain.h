@@ -69,8 +69,13 @@ class frmMain : public platform::Form {
     translation::Translation& translation() { return translation_; }
     frmConstructAlphabet& alphabetForm() { return alphabet_; }
 
-    // Windows that later parts of the program register to be opened from the menus.
-    void setForm(const std::string& name, platform::Form* form);
+    std::vector<platform::Control*> controls() override;
+
+    // The windows that the menus open, registered under their own names (formName()).
+    void registerForm(platform::Form& form);
+    // Loads the registered window of that name when it is not loaded, then shows it; throws
+    // platform::UnknownFormError when no window of that name is registered.
+    void openForm(const std::string& name, bool modal);
 
     // How the last construction ended, for callers that report an exit status.
     struct Outcome {
@@ -89,12 +94,11 @@ class frmMain : public platform::Form {
     void RunCommandLine();
     void ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath);
     void reportConstructError(const platform::RuntimeError& e);
-    void showRegistered(const std::string& name, bool modal);
 
     platform::Host& host_;
     translation::Translation translation_;
     frmConstructAlphabet alphabet_;
-    std::vector<std::pair<std::string, platform::Form*>> forms_;
+    std::vector<platform::Form*> forms_;
 
     std::string strCommandLine;
     bool bNewCommandLine = true;

@@ -52,7 +52,8 @@ struct CheckBox : Control {
 
 struct ComboBox : Control {
     std::vector<std::string> Items;
-    int ListIndex = -1; // -1: nothing selected
+    std::vector<long> ItemData; // one number per item, beside its text
+    int ListIndex = -1;         // -1: nothing selected
     std::string text() const {
         return ListIndex >= 0 && ListIndex < static_cast<int>(Items.size())
                    ? Items[static_cast<size_t>(ListIndex)]

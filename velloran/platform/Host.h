@@ -2,7 +2,10 @@
 // windows, the console host prints, and the tests' scripted host records and answers.
 #pragma once
 
+#include "Controls.h"
+
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,11 +24,33 @@ struct FileDialogOptions {
     std::string initialFolder;
 };
 
-// A window of the program, shown by the host through the view it has for it.
+// A window of the program, shown by the host through the view it has for it. Every form
+// alive in the process is listed by openForms(), so that a language switch reaches them all.
 class Form {
   public:
-    virtual ~Form() = default;
+    Form();
+    virtual ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
     virtual const char* formName() const = 0;
+    // The controls that carry a font.
+    virtual std::vector<Control*> controls() { return {}; }
+    // Runs when the form is opened while it is not loaded; false when the load closed it again.
+    virtual bool Load() { return true; }
+
+    // Between a load and the form's unload (Exit, or its window closed).
+    bool Loaded = false;
+};
+
+// Every form alive in the process, in the order they were made.
+const std::vector<Form*>& openForms();
+
+// Opening a window that nobody registered: a program error, never a silent no-op.
+class UnknownFormError : public std::logic_error {
+  public:
+    explicit UnknownFormError(const std::string& name)
+        : std::logic_error("no window named " + name + " is registered") {}
 };
 
 class Host {
@@ -41,6 +66,11 @@ class Host {
     virtual void showForm(Form& form, bool modal) = 0;
     // Hides and forgets a form's window (a form closing itself).
     virtual void closeForm(Form& form) = 0;
+    // Hides a form's window; the form and its view stay for the next showing.
+    virtual void hideForm(Form& form) { closeForm(form); }
+    // Moves a form's window so that its top left corner lies the given distances (twips)
+    // right of and below the owner's top left corner.
+    virtual void placeForm(Form& /*form*/, Form& /*owner*/, int /*leftTwips*/, int /*topTwips*/) {}
     // Places a WAV file's bytes on the clipboard as wave audio.
     virtual void setClipboardWave(const std::vector<unsigned char>& bytes) = 0;
     // Starts a program from an argument vector without waiting; throws a RuntimeError when it
@@ -48,8 +78,9 @@ class Host {
     virtual void startProgram(const std::vector<std::string>& argv) = 0;
     // Ends the program at once.
     virtual void endProgram() = 0;
-    // Lets the screen catch up during a long run (progress counts).
-    virtual void doEvents() {}
+    // A long run says how far it got. The window repaints its views (and takes no user input
+    // until the run ends); the command line shows the line on a terminal.
+    virtual void progress(const std::string& /*line*/) {}
 };
 
 } // namespace platform

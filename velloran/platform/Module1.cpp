@@ -50,13 +50,6 @@ void restoreQuotedDelimiters(std::string& line, const std::string& delimiter) {
     }
 }
 
-std::string trimSpaces(const std::string& field) {
-    size_t first = field.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return field.substr(first, field.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
 
 std::vector<std::string> GetTokens(std::string line, const std::string& delimiter,
@@ -83,7 +76,7 @@ std::vector<std::string> GetTokens(std::string line, const std::string& delimite
     if (trim)
         runStep([&] {
             for (auto& field : fields)
-                field = trimSpaces(field);
+                field = platform::trimSpaces(field);
         });
     return fields;
 }

@@ -98,6 +98,15 @@ ProcessWait waitForProcess(pid_t pid, int timeoutMs) {
     }
 }
 
+void startDetached(const std::vector<std::string>& argv) {
+    pid_t pid = startProcess(argv, WindowStyle::Normal);
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 int runHidden(const std::vector<std::string>& argv) {
     pid_t pid = startProcess(argv, WindowStyle::Hidden);
     return waitForProcess(pid, -1).exitStatus;

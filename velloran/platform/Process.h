@@ -24,6 +24,10 @@ struct ProcessWait {
 // process is reaped and its exit status reported.
 ProcessWait waitForProcess(pid_t pid, int timeoutMs);
 
+// Starts a program shown, without waiting; the process is reaped when it ends, so none is
+// left behind as a zombie.
+void startDetached(const std::vector<std::string>& argv);
+
 // Starts a program hidden, waits for it without limit and returns its exit status.
 int runHidden(const std::vector<std::string>& argv);
 

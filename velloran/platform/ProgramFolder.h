@@ -20,4 +20,7 @@ void changeFolder(const std::string& folder);
 
 bool fileExists(const std::string& path); // an existing file, not a folder
 
+// The user's home folder: $HOME, else the password database's entry, else "/".
+std::string homeFolder();
+
 } // namespace platform

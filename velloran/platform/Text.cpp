@@ -220,4 +220,11 @@ std::string replaceAll(const std::string& text, const std::string& needle,
     return out;
 }
 
+std::string trimSpaces(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 } // namespace platform

@@ -14,6 +14,9 @@ std::string toLower(const std::string& text);
 // The text's characters, each a whole UTF-8 sequence (an invalid byte stands alone).
 std::vector<std::string> characters(const std::string& text);
 
+// The text without its leading and trailing blanks.
+std::string trimSpaces(const std::string& text);
+
 bool equalsNoCase(const std::string& a, const std::string& b);
 
 // Byte offset of the first occurrence of needle at or after from, ignoring case; npos if none.

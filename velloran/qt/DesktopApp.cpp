@@ -18,7 +18,7 @@ DesktopApp::DesktopApp() : mainForm(host) {
     host.addView(mainForm.alphabetForm(), alphabetDialog_.get(),
                  [this] { alphabetDialog_->refresh(); });
     host.addView(helpForm, helpWindow_.get(), [this] { helpWindow_->refresh(); });
-    mainForm.setForm("frmHelp", &helpForm);
+    mainForm.registerForm(helpForm);
 }
 
 DesktopApp::~DesktopApp() = default;

@@ -1,5 +1,6 @@
 #include "QtHost.h"
 
+#include "HelpWindow.h"
 #include "Process.h"
 
 #include <QApplication>
@@ -12,14 +13,64 @@
 
 namespace qtui {
 
+QtHost::QtHost() {
+    if (auto* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+QtHost::~QtHost() {
+    if (auto* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+namespace {
+
+bool isUserInput(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool QtHost::eventFilter(QObject* watched, QEvent* event) {
+    // A window closing itself through the host is no user input; the window manager's close
+    // button is (it arrives spontaneous).
+    if (running() && messageBoxDepth_ == 0 && isUserInput(event) &&
+        (event->type() != QEvent::Close || event->spontaneous())) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 QWidget* QtHost::activeWindow() const {
     return QApplication::activeWindow();
 }
 
 platform::MsgResult QtHost::messageBox(const std::string& text, platform::MsgButtons buttons,
                                        const std::string& title) {
+    // The views show what happened before the box asks anything.
+    refreshViews();
     if (messageBoxHook)
         return messageBoxHook(text, buttons);
+    ++messageBoxDepth_;
     // A message must be readable even while the busy pointer is up.
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
@@ -36,6 +87,7 @@ platform::MsgResult QtHost::messageBox(const std::string& text, platform::MsgBut
     }
     if (busy)
         QApplication::restoreOverrideCursor();
+    --messageBoxDepth_;
     return result;
 }
 
@@ -87,6 +139,11 @@ std::optional<std::string> QtHost::fileDialog(bool save,
     return (save ? withExtension(chosen, options.defaultExtension) : chosen).toStdString();
 }
 
+QWidget* QtHost::viewOf(platform::Form& form) const {
+    auto it = views_.find(&form);
+    return it == views_.end() ? nullptr : it->second.widget;
+}
+
 void QtHost::addView(platform::Form& form, QWidget* view, std::function<void()> refresh) {
     views_[&form] = View{view, std::move(refresh)};
 }
@@ -120,6 +177,22 @@ void QtHost::closeForm(platform::Form& form) {
         it->second.widget->close();
 }
 
+void QtHost::hideForm(platform::Form& form) {
+    if (QWidget* view = viewOf(form))
+        view->hide();
+}
+
+void QtHost::placeForm(platform::Form& form, platform::Form& owner, int leftTwips, int topTwips) {
+    QWidget* view = viewOf(form);
+    QWidget* ownerView = viewOf(owner);
+    if (!view || !ownerView)
+        return;
+    const double dpi = ownerView->logicalDpiX();
+    const QPoint origin = ownerView->frameGeometry().topLeft();
+    view->move(origin.x() + twipsToPixels(leftTwips, dpi),
+               origin.y() + twipsToPixels(topTwips, dpi));
+}
+
 void QtHost::setClipboardWave(const std::vector<unsigned char>& bytes) {
     QByteArray data(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<qsizetype>(bytes.size()));
@@ -130,7 +203,7 @@ void QtHost::setClipboardWave(const std::vector<unsigned char>& bytes) {
 }
 
 void QtHost::startProgram(const std::vector<std::string>& argv) {
-    platform::startProcess(argv, platform::WindowStyle::Normal);
+    platform::startDetached(argv);
 }
 
 void QtHost::endProgram() {
@@ -141,8 +214,9 @@ void QtHost::endProgram() {
     std::exit(0);
 }
 
-void QtHost::doEvents() {
+void QtHost::progress(const std::string&) {
     refreshViews();
+    // Paints what changed; user input that arrives meanwhile is dropped by the filter.
     QCoreApplication::processEvents();
 }
 

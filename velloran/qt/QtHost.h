@@ -4,6 +4,7 @@
 
 #include "Host.h"
 
+#include <QObject>
 #include <functional>
 #include <map>
 
@@ -11,8 +12,14 @@ class QWidget;
 
 namespace qtui {
 
-class QtHost : public platform::Host {
+// While a run is busy (between setBusy(true) and setBusy(false)) the windows are repainted but
+// user input is dropped: a second click cannot start a nested run, nor Exit close a window in
+// the middle of one. Message boxes that the run opens take input as usual.
+class QtHost : public QObject, public platform::Host {
   public:
+    QtHost();
+    ~QtHost() override;
+
     platform::MsgResult messageBox(const std::string& text, platform::MsgButtons buttons,
                                    const std::string& title) override;
     void setBusy(bool busy) override;
@@ -20,15 +27,22 @@ class QtHost : public platform::Host {
     std::optional<std::string> openFileDialog(const platform::FileDialogOptions& options) override;
     void showForm(platform::Form& form, bool modal) override;
     void closeForm(platform::Form& form) override;
+    void hideForm(platform::Form& form) override;
+    void placeForm(platform::Form& form, platform::Form& owner, int leftTwips,
+                   int topTwips) override;
     void setClipboardWave(const std::vector<unsigned char>& bytes) override;
     void startProgram(const std::vector<std::string>& argv) override;
     void endProgram() override;
-    void doEvents() override;
+    void progress(const std::string& line) override;
 
     // The view that shows a form; a QDialog is shown modally when asked to.
     void addView(platform::Form& form, QWidget* view, std::function<void()> refresh);
     // Brings every view in step with its form.
     void refreshViews();
+    // True while a run holds the busy pointer.
+    bool running() const { return busyDepth_ > 0; }
+    // The view that shows a form, or null.
+    QWidget* viewOf(platform::Form& form) const;
 
     // Tests answer message boxes and file dialogs and catch the end of the program here
     // instead of on the screen.
@@ -37,6 +51,9 @@ class QtHost : public platform::Host {
     std::function<std::optional<std::string>(bool save, const platform::FileDialogOptions&)>
         fileDialogHook;
     std::function<void()> endProgramHook;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* activeWindow() const;
@@ -48,6 +65,7 @@ class QtHost : public platform::Host {
     };
     std::map<platform::Form*, View> views_;
     int busyDepth_ = 0;
+    int messageBoxDepth_ = 0;
 };
 
 } // namespace qtui

@@ -250,11 +250,16 @@ TEST_F(FrmMainTest, menuHandlers) {
     EXPECT_EQ(host.programsStarted[0],
               (std::vector<std::string>{"my-editor", form->translation().DictionaryPath()}));
 
+    // A viewer that cannot start names the command that failed and how to choose another.
+    ::unsetenv("VELLORAN_EDITOR");
     host.startProgramError = platform::makeError(platform::err::FileNotFound);
     form->mnuEditDictionary_Click();
     EXPECT_EQ(host.messageTexts(),
-              std::vector<std::string>{"(error):53 (File not found) in procedure "
-                                       "mnuEditDictionary_Click of Form frmMain"});
+              std::vector<std::string>{
+                  "(error):53 (the viewer could not be started: xdg-open " +
+                  form->translation().DictionaryPath() +
+                  " (File not found); set VELLORAN_EDITOR to the program that should show "
+                  "text files) in procedure mnuEditDictionary_Click of Form frmMain"});
 
     form->mnuCreateAlphabet_Click();
     ASSERT_EQ(host.formsShown.size(), 1u);
@@ -264,6 +269,40 @@ TEST_F(FrmMainTest, menuHandlers) {
     form->cmdExit_Click();
     form->mnuExit_Click();
     EXPECT_EQ(host.endProgramCalls, 2);
+}
+
+// A window that opens from the menu, counting its loads.
+struct CountingForm : platform::Form {
+    explicit CountingForm(const char* name, bool loads = true) : name_(name), loads_(loads) {}
+    const char* formName() const override { return name_; }
+    bool Load() override {
+        ++loadCount;
+        return loads_;
+    }
+    int loadCount = 0;
+    const char* name_;
+    bool loads_;
+};
+
+TEST_F(FrmMainTest, menusOpenWindowsByTheirOwnNamesAndRefuseUnknownOnes) {
+    CountingForm csv("frmImportFromCSV"), vantor("frmImportVantorPrompts", false);
+    form->registerForm(csv);
+    form->registerForm(vantor);
+
+    form->cmdImportPromptsFromCSV_Click();
+    form->cmdImportPromptsFromCSV_Click(); // already loaded: shown again, not reloaded
+    EXPECT_EQ(csv.loadCount, 1);
+    ASSERT_EQ(host.formsShown.size(), 2u);
+    EXPECT_EQ(host.formsShown[0].form, &csv);
+    EXPECT_FALSE(host.formsShown[0].modal);
+
+    // A window whose load closes it again is not shown.
+    form->mnuVantorPrompts_Click();
+    EXPECT_EQ(vantor.loadCount, 1);
+    EXPECT_FALSE(vantor.Loaded);
+    EXPECT_EQ(host.formsShown.size(), 2u);
+
+    EXPECT_THROW(form->mnuAbout_Click(), platform::UnknownFormError);
 }
 
 TEST_F(FrmMainTest, remoteSessionIsRefusedAtStartUp) {

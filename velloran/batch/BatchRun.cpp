@@ -1,0 +1,97 @@
+#include "BatchRun.h"
+
+#include "BatchState.h"
+#include "Errors.h"
+#include "ProgramFolder.h"
+#include "Viewer.h"
+
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace batch {
+namespace {
+
+std::unique_ptr<platform::TextFileWriter>& batchLog() {
+    static std::unique_ptr<platform::TextFileWriter> log;
+    return log;
+}
+
+// A file whose write permission is off counts as read-only, for root as for anyone.
+bool isReadOnlyFile(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
+} // namespace
+
+std::string withSignBlank(long n) {
+    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+std::string BatchLogPath(const std::string& logName) {
+    return platform::programFolder() + "/" + logName;
+}
+
+void OpenBatchLog(const std::string& logName) {
+    const std::string path = BatchLogPath(logName);
+    CloseBatchLog();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (isReadOnlyFile(path))
+            throw platform::makeError(platform::err::PathFileAccessError);
+        if (::unlink(path.c_str()) != 0)
+            throw platform::errorFromErrno(errno);
+    }
+    batchLog() = std::make_unique<platform::TextFileWriter>(path);
+    construction::nBatchLogFile = batchLog().get();
+}
+
+void WriteLogLine(const std::string& text) {
+    if (!construction::nBatchLogFile)
+        throw platform::makeError(platform::err::BadFileNameOrNumber);
+    construction::nBatchLogFile->writeLine(text);
+}
+
+void CloseBatchLog() {
+    construction::nBatchLogFile = nullptr;
+    if (auto log = std::move(batchLog()))
+        log->close();
+}
+
+void ShowProgressWindow(platform::Host& host, frmSplashScreen& splash, platform::Form& owner) {
+    host.placeForm(splash, owner, 1500, 2000);
+    host.showForm(splash, false);
+}
+
+void UpdateProgressCount(platform::Host& host, frmSplashScreen& splash, long count) {
+    splash.lblPromptCount.Caption = withSignBlank(count);
+    host.progress(text::kCountCaption + std::to_string(count));
+}
+
+void HideProgressWindow(platform::Host& host, frmSplashScreen& splash) {
+    host.hideForm(splash);
+}
+
+PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputPath,
+                         const std::string& text) {
+    main.txtOutputFileName.Text = outputPath;
+    main.txtInputText.Text = text;
+    main.cmdConstructWavFromString_Click();
+    const auto& outcome = main.lastOutcome();
+    if (outcome.failed)
+        return PromptResult::Failed;
+    if (outcome.skipped)
+        return PromptResult::Skipped;
+    return outcome.built ? PromptResult::Built : PromptResult::NotBuilt;
+}
+
+void CompletionOffer(platform::Host& host, const std::string& logName) {
+    if (host.messageBox(text::kViewLogQuestion, platform::MsgButtons::YesNo, text::kViewLogTitle) ==
+        platform::MsgResult::Yes)
+        platform::openInViewer(host, BatchLogPath(logName));
+}
+
+} // namespace batch

@@ -1,0 +1,60 @@
+// The steps that both batch importers take: the batch log in the program folder, the progress
+// window, one prompt built by the main window's construction, and the closing offer to view
+// the log.
+#pragma once
+
+#include "Host.h"
+#include "frmMain.h"
+#include "frmSplashScreen.h"
+
+#include <string>
+
+namespace batch {
+
+namespace text {
+constexpr const char* kCsvLog = "CSVPromptConstruction.log";
+constexpr const char* kVantorLog = "VantorPromptConstruction.log";
+constexpr const char* kViewLogQuestion = "Done.  View log file now?";
+constexpr const char* kViewLogTitle = "Construction Complete";
+constexpr const char* kCountCaption = "Prompts processed: ";
+// Both importers report a failing step of Create Prompts with this, then the description.
+constexpr const char* kCreatePromptsError = "Error in cmdCreatePrompts:";
+} // namespace text
+
+// The batch log's full path: the program folder and the log's name.
+std::string BatchLogPath(const std::string& logName);
+
+// Deletes an existing log (a read-only one is refused, as an ordinary delete refuses it) and
+// creates it afresh as the open batch log. Throws a RuntimeError when either fails.
+void OpenBatchLog(const std::string& logName);
+// Appends one line to the open batch log; throws a RuntimeError when no log is open.
+void WriteLogLine(const std::string& text);
+void CloseBatchLog();
+
+// Shows the progress window over the owner: 1500 twips right of and 2000 twips below its top
+// left corner, above the other windows, leaving every window enabled.
+void ShowProgressWindow(platform::Host& host, frmSplashScreen& splash, platform::Form& owner);
+// Sets the count (" 12": the blank where a sign would stand) and repaints it at once.
+void UpdateProgressCount(platform::Host& host, frmSplashScreen& splash, long count);
+void HideProgressWindow(platform::Host& host, frmSplashScreen& splash);
+
+// How one prompt's construction ended.
+enum class PromptResult {
+    Built,    // the WAV file was written
+    Skipped,  // the dictionary vetoed the text
+    NotBuilt, // nothing to build (an empty text)
+    Failed,   // a step failed; the log says which
+};
+
+// Puts the output path and the text into the main window and runs its construct command.
+PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputPath,
+                         const std::string& text);
+
+// "Done.  View log file now?"; on Yes the viewer is started on the log. Throws a RuntimeError
+// when the viewer cannot be started.
+void CompletionOffer(platform::Host& host, const std::string& logName);
+
+// A count as the window writes a number: a blank in the sign position of a non-negative one.
+std::string withSignBlank(long n);
+
+} // namespace batch

@@ -1,0 +1,161 @@
+#include "frmImportFromCSV.h"
+
+#include "BatchState.h"
+#include "Module1.h"
+#include "ProgramFolder.h"
+#include "Step.h"
+#include "Text.h"
+#include "TextFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace batch {
+namespace {
+
+// A relative FILE belongs to the folder of the CSV file that names it, so that the probe and
+// the construction (which works in the program folder) mean the same file.
+std::string resolveAgainst(const std::string& file, const std::string& csvPath) {
+    std::filesystem::path p(file);
+    if (file.empty() || p.is_absolute())
+        return file;
+    return (std::filesystem::absolute(csvPath).parent_path() / p).lexically_normal().string();
+}
+
+} // namespace
+
+frmImportFromCSV::frmImportFromCSV(platform::Host& host, construction::frmMain& main,
+                                   frmSplashScreen& splash)
+    : host_(host), main_(main), splash_(splash) {
+    Caption = text::kCsvCaption;
+    Frame1.Caption = "Select CSV file that contains prompt name and prompt text data";
+    cmdBrowse.Caption = "Browse...";
+    cmdCreatePrompts.Caption = "Create Prompts";
+    cmdExit.Caption = "Exit";
+}
+
+bool frmImportFromCSV::Load() {
+    txtCSVPath.Text.clear();
+    return true;
+}
+
+void frmImportFromCSV::cmdBrowse_Click() {
+    const std::string remembered = txtCSVPath.Text;
+    try {
+        platform::FileDialogOptions options;
+        options.title = text::kCsvBrowseTitle;
+        options.initialFolder = platform::homeFolder();
+        options.defaultExtension = ".TXT";
+        std::optional<std::string> chosen = host_.openFileDialog(options);
+        if (!chosen)
+            throw platform::makeError(platform::err::FileNotFound); // Cancel
+        platform::TextFileReader file(*chosen);
+        const std::string header = file.readLine();
+        if (!platform::equalsNoCase(header, text::kCsvHeader)) {
+            host_.messageBox(text::kCsvBadHeader);
+            txtCSVPath.Text = remembered;
+        } else {
+            txtCSVPath.Text = std::filesystem::absolute(*chosen).lexically_normal().string();
+        }
+    } catch (const std::exception&) {
+        txtCSVPath.Text = remembered;
+    }
+}
+
+void frmImportFromCSV::cmdCreatePrompts_Click() {
+    if (txtCSVPath.Text.empty()) {
+        host_.messageBox(text::kCsvNoFile);
+        return;
+    }
+    auto step = [this](auto&& work) {
+        platform::runStep(
+            [this](const platform::RuntimeError& e) {
+                host_.messageBox(text::kCreatePromptsError + e.description());
+            },
+            work);
+    };
+    run_ = {};
+    step([&] { OpenBatchLog(text::kCsvLog); });
+    step([&] { host_.setBusy(true); });
+    step([&] { ShowProgressWindow(host_, splash_, *this); });
+    step([&] { ImportCSVRows(txtCSVPath.Text); });
+    step([&] { CloseBatchLog(); });
+    step([&] { host_.setBusy(false); });
+    step([&] { HideProgressWindow(host_, splash_); });
+    step([&] { CompletionOffer(host_, text::kCsvLog); });
+}
+
+void frmImportFromCSV::ImportCSVRows(const std::string& path) {
+    construction::bBatchMode = true;
+    run_ = {};
+    try {
+        platform::TextFileReader file(path);
+        file.readLine(); // the header
+        while (!file.atEnd()) {
+            const std::string row = file.readLine();
+            WriteLogLine(row);
+            const std::vector<std::string> tokens = Module1::GetTokens(row, ",", true);
+            if (tokens.size() == 2) {
+                const std::string output = resolveAgainst(tokens[0], path);
+                if (bIsLegalFileName(output)) {
+                    const PromptResult result = BuildPrompt(main_, output, tokens[1]);
+                    // A construction that failed is not a good row; its log lines say why.
+                    if (result == PromptResult::Failed)
+                        ++run_.failed;
+                    else
+                        ++run_.good;
+                    if (result == PromptResult::Built)
+                        ++run_.built;
+                } else {
+                    ++run_.invalid;
+                    WriteLogLine(text::kInvalidFileName);
+                    WriteLogLine("");
+                }
+            } else {
+                ++run_.invalid;
+                WriteLogLine(text::kInvalidRow);
+                WriteLogLine("");
+            }
+            ++run_.rows;
+            UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
+        }
+        run_.completed = true;
+        host_.messageBox("Done. " + withSignBlank(static_cast<long>(run_.rows)) +
+                         " rows processed, " + withSignBlank(static_cast<long>(run_.good)) +
+                         " of them were good.");
+    } catch (const std::exception&) {
+        // The row processing ends here; the log keeps what was written so far.
+    }
+    construction::bBatchMode = false;
+}
+
+bool frmImportFromCSV::bIsLegalFileName(const std::string& name) {
+    if (name.empty())
+        return false;
+    struct stat st;
+    if (::lstat(name.c_str(), &st) == 0)
+        return !S_ISDIR(st.st_mode);
+    // Exclusive and without following a link: the probe can only ever make a new file, and
+    // only a file it made itself is deleted again.
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
+void frmImportFromCSV::cmdExit_Click() {
+    Form_Unload();
+    host_.closeForm(*this);
+}
+
+void frmImportFromCSV::Form_Unload() {
+    Loaded = false;
+    txtCSVPath.Text.clear();
+}
+
+} // namespace batch

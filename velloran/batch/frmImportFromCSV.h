@@ -1,0 +1,73 @@
+// The CSV prompt import: builds one prompt for every row "FILE, TEXT" of a comma-separated
+// file through the main window's construction, in batch mode, with a log of every row.
+#pragma once
+
+#include "BatchRun.h"
+#include "Controls.h"
+#include "Host.h"
+#include "frmMain.h"
+#include "frmSplashScreen.h"
+
+#include <string>
+
+namespace batch {
+
+class frmImportFromCSV : public platform::Form {
+  public:
+    frmImportFromCSV(platform::Host& host, construction::frmMain& main, frmSplashScreen& splash);
+    const char* formName() const override { return "frmImportFromCSV"; }
+    std::vector<platform::Control*> controls() override {
+        return {&Frame1, &txtCSVPath, &cmdBrowse, &cmdCreatePrompts, &cmdExit};
+    }
+    bool Load() override;
+
+    std::string Caption;
+    platform::Frame Frame1;
+    platform::TextBox txtCSVPath; // set by Browse only
+    platform::CommandButton cmdBrowse;
+    platform::CommandButton cmdCreatePrompts;
+    platform::CommandButton cmdExit;
+
+    void cmdBrowse_Click();
+    void cmdCreatePrompts_Click();
+    void cmdExit_Click();
+    // The window was closed: it forgets the chosen file.
+    void Form_Unload();
+
+    void ImportCSVRows(const std::string& path);
+    // True when a file of that name exists or can be created; the probe leaves nothing behind
+    // and never follows a symbolic link.
+    bool bIsLegalFileName(const std::string& name);
+
+    // What the last run did, row by row.
+    struct Run {
+        bool completed = false; // the rows were read to the end of the file
+        long long rows = 0;     // data rows read
+        long long good = 0;     // rows whose construction did not fail
+        long long built = 0;    // rows whose WAV file was written
+        long long failed = 0;   // rows whose construction failed
+        long long invalid = 0;  // invalid rows and invalid file names
+    };
+    const Run& lastRun() const { return run_; }
+
+  private:
+    platform::Host& host_;
+    construction::frmMain& main_;
+    frmSplashScreen& splash_;
+    Run run_;
+};
+
+namespace text {
+constexpr const char* kCsvHeader = "FILE, TEXT";
+constexpr const char* kCsvCaption = "Import From CSV";
+constexpr const char* kCsvBrowseTitle = "Select comma seperated text file for input";
+constexpr const char* kCsvBadHeader =
+    "The file selected does not have a first line consisting of 'FILE, TEXT' and is not "
+    "considered valid.  Please review the help file for more details.";
+constexpr const char* kCsvNoFile =
+    "You must first select a text file to read the CSV information from";
+constexpr const char* kInvalidFileName = "(error) Invalid File name";
+constexpr const char* kInvalidRow = "(error) Invalid row";
+} // namespace text
+
+} // namespace batch

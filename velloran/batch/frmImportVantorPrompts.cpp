@@ -1,0 +1,270 @@
+#include "frmImportVantorPrompts.h"
+
+#include "BatchState.h"
+#include "FileLookup.h"
+#include "RegistryAPI.h"
+#include "Step.h"
+#include "Text.h"
+#include "TextFile.h"
+#include "modLocalize.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace batch {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kForm[] = "frmImportVantorPrompts";
+
+std::string readString(const char* key, const char* value) {
+    return std::get<std::string>(RegistryAPI::ReadRegistryValue(
+        RegistryAPI::HKEY_LOCAL_MACHINE, key, value, RegistryAPI::REG_SZ, std::string()));
+}
+
+// Folders below the product's root. The root is stored with its closing separator; one is
+// added when it is missing, so that the folder stays inside the root.
+std::string underRoot(const std::string& relative) {
+    std::string root = readString(vantor::kRootKey, vantor::kRootValue);
+    if (!root.empty() && root.back() != '/')
+        root += '/';
+    return root + relative;
+}
+
+std::vector<std::string> splitAtCommas(const std::string& value) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t comma; (comma = value.find(',', start)) != std::string::npos; start = comma + 1)
+        parts.push_back(value.substr(start, comma - start));
+    parts.push_back(value.substr(start));
+    return parts;
+}
+
+// A prompt name becomes a file name in the prompt.ini's folder; a name that would leave the
+// folder, or name no file at all, is refused.
+bool isPromptFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+bool endsInThreeDigits(const std::string& name) {
+    if (name.size() < 3)
+        return false;
+    for (size_t i = name.size() - 3; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// The line without its first five characters; a shorter line is taken whole.
+std::string promptText(const std::string& line) {
+    const std::vector<std::string> chars = platform::characters(line);
+    if (chars.size() < 5)
+        return line;
+    std::string text;
+    for (size_t i = 5; i < chars.size(); ++i)
+        text += chars[i];
+    return text;
+}
+
+} // namespace
+
+frmImportVantorPrompts::frmImportVantorPrompts(platform::Host& host, construction::frmMain& main,
+                                               frmSplashScreen& splash)
+    : host_(host), main_(main), splash_(splash) {
+    Caption = text::kVantorCaption;
+    Frame1.Caption = "Select installed language to convert to TTY WAV files";
+    chkForceENX.Caption = "Force prompt prefix to always be ENX";
+    cmdCreatePrompts.Caption = "Create Prompts";
+    cmdExit.Caption = "Exit";
+}
+
+bool frmImportVantorPrompts::Load() {
+    Form_Load();
+    return Loaded;
+}
+
+void frmImportVantorPrompts::Form_Load() {
+    Loaded = true;
+    chkForceENX.Value = false;
+    auto step = [this](auto&& work) {
+        platform::runStep(
+            [this](const platform::RuntimeError& e) {
+                host_.messageBox(platform::errorReport(e, "Form_Load", kForm));
+            },
+            work);
+    };
+    std::string languages;
+    step([&] { languages = readString(vantor::kLanguagesKey, vantor::kLanguagesValue); });
+    if (languages.empty()) {
+        host_.messageBox(text::kNoLanguages);
+        Form_Unload();
+        return;
+    }
+    step([&] {
+        cmbLanguages.Items.clear();
+        cmbLanguages.ItemData.clear();
+        cmbLanguages.ListIndex = -1;
+        codes_ = splitAtCommas(languages);
+    });
+    step([&] {
+        for (const std::string& code : codes_) {
+            cmbLanguages.Items.push_back(modLocalize::LanguageNameFromCode(code));
+            cmbLanguages.ItemData.push_back(modLocalize::LcidFromLanguageCode(code));
+        }
+    });
+    step([&] {
+        cmbLanguages.ListIndex = 0;
+        cmbLanguages_Click();
+    });
+}
+
+std::string frmImportVantorPrompts::selectedCode() const {
+    const int i = cmbLanguages.ListIndex;
+    if (i < 0 || i >= static_cast<int>(cmbLanguages.ItemData.size()))
+        throw platform::makeError(platform::err::InvalidProcedureCall);
+    return modLocalize::LanguageCodeFromLcid(
+        static_cast<int32_t>(cmbLanguages.ItemData[static_cast<size_t>(i)]));
+}
+
+void frmImportVantorPrompts::cmbLanguages_Click() {
+    txtPromptPath.Text = underRoot("localize/prompts/" + selectedCode());
+}
+
+std::string frmImportVantorPrompts::defaultConfigurationPath() const {
+    return underRoot("localize/DefaultConfiguration/" + selectedCode());
+}
+
+void frmImportVantorPrompts::cmdCreatePrompts_Click() {
+    std::error_code ec;
+    run_ = {};
+    if (!fs::is_directory(txtPromptPath.Text, ec)) {
+        host_.messageBox(text::kNoPromptFolder);
+        return;
+    }
+    if (!main_.mnuApplyTranslationTable.Checked &&
+        host_.messageBox(text::kTranslationOffWarning, platform::MsgButtons::YesNo,
+                         text::kWarningTitle) != platform::MsgResult::Yes)
+        return;
+
+    auto step = [this](auto&& work) {
+        platform::runStep(
+            [this](const platform::RuntimeError& e) {
+                host_.messageBox(text::kCreatePromptsError + e.description());
+            },
+            work);
+    };
+    run_.started = true;
+    step([&] { construction::bBatchMode = true; });
+    step([&] { host_.setBusy(true); });
+    step([&] { run_.promptCounter = 0; });
+    step([&] { ShowProgressWindow(host_, splash_, *this); });
+    step([&] { OpenBatchLog(text::kVantorLog); });
+    step([&] { ScanPromptFolder(txtPromptPath.Text); });
+    step([&] { ScanPromptFolder(defaultConfigurationPath()); });
+    step([&] { CloseBatchLog(); });
+    step([&] { host_.setBusy(false); });
+    step([&] { HideProgressWindow(host_, splash_); });
+    step([&] { CompletionOffer(host_, text::kVantorLog); });
+    construction::bBatchMode = false;
+}
+
+void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
+    std::vector<std::string> subfolders;
+    bool hasPromptIni = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        // Links are not followed: a link back up the tree would never end the walk.
+        const fs::file_status status = it->symlink_status(typeError);
+        if (typeError)
+            continue;
+        if (fs::is_directory(status))
+            subfolders.push_back(it->path().string());
+        else if (platform::equalsNoCase(it->path().filename().string(), "prompt.ini"))
+            hasPromptIni = true;
+    }
+    // Every subfolder before the folder's own prompts.
+    for (const std::string& sub : subfolders)
+        ScanPromptFolder(sub);
+    if (hasPromptIni)
+        ConvertPromptIni(folder);
+}
+
+void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
+    // A failing step is skipped; the walk goes on.
+    auto step = [](auto&& work) { platform::runStep([](const platform::RuntimeError&) {}, work); };
+
+    const std::string iniPath = platform::resolveFileNoCase(folder + "/Prompt.ini");
+    step([&] { WriteLogLine(text::kCrunching + iniPath); });
+    std::unique_ptr<platform::TextFileReader> file;
+    step([&] { file = std::make_unique<platform::TextFileReader>(iniPath); });
+    if (!file)
+        return;
+
+    while (!file->atEnd()) {
+        const std::string line = file->readLine();
+        if (line.empty() || line[0] != '[')
+            continue;
+        ++run_.promptCounter;
+        step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
+        std::string name = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
+        const bool validName = isPromptFileName(name);
+        const bool haveText = !file->atEnd();
+        const std::string textLine = haveText ? file->readLine() : std::string();
+        if (!validName) {
+            ++run_.invalid;
+            step([&] {
+                main_.DiagOutput("(error) Prompt [" + name +
+                                 "] skipped: its name is not a file name in " + folder);
+            });
+            continue;
+        }
+        if (!haveText) {
+            ++run_.invalid;
+            step([&] {
+                main_.DiagOutput("(error) Prompt [" + name + "] skipped: no text line follows");
+            });
+            continue;
+        }
+        if (chkForceENX.Value && endsInThreeDigits(name) && name.size() >= 6) {
+            const std::string newName =
+                name.substr(0, name.size() - 6) + "ENX" + name.substr(name.size() - 3);
+            step([&] {
+                const std::string from = platform::resolveFileNoCase(folder + "/" + name + ".wav");
+                const std::string to = platform::resolveFileNoCase(folder + "/" + newName + ".wav");
+                std::error_code copyError;
+                if (!fs::is_regular_file(from, copyError))
+                    throw platform::makeError(platform::err::FileNotFound);
+                fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError);
+                if (copyError)
+                    throw platform::errorFromErrno(copyError.value());
+            });
+            name = newName;
+        }
+        // The product's file system does not tell names apart by case: the recording of any
+        // case is the file that the TTY prompt replaces.
+        const std::string output = platform::resolveFileNoCase(folder + "/" + name + ".WAV");
+        step([&] {
+            const PromptResult result = BuildPrompt(main_, output, promptText(textLine));
+            if (result == PromptResult::Built)
+                ++run_.built;
+            else if (result == PromptResult::Failed)
+                ++run_.failed;
+        });
+    }
+}
+
+void frmImportVantorPrompts::cmdExit_Click() {
+    Form_Unload();
+    host_.closeForm(*this);
+}
+
+void frmImportVantorPrompts::Form_Unload() {
+    Loaded = false;
+    chkForceENX.Value = false;
+}
+
+} // namespace batch

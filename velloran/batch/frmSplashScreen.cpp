@@ -1,0 +1,11 @@
+#include "frmSplashScreen.h"
+
+namespace batch {
+
+frmSplashScreen::frmSplashScreen() {
+    Caption = platform::kAppTitle;
+    Label1.Caption = "Prompts processed:";
+    lblPromptCount.Caption = "0";
+}
+
+} // namespace batch

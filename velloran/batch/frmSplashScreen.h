@@ -1,0 +1,32 @@
+// The progress window of a batch run: "Prompts processed:" and the count, in a window without
+// border or title bar. It has no code of its own: the batch run sets the count, shows it and
+// hides it, and it keeps its last count between runs.
+#pragma once
+
+#include "Controls.h"
+#include "Host.h"
+
+namespace batch {
+
+class frmSplashScreen : public platform::Form {
+  public:
+    frmSplashScreen();
+    const char* formName() const override { return "frmSplashScreen"; }
+    std::vector<platform::Control*> controls() override {
+        return {&Frame1, &Label1, &lblPromptCount};
+    }
+
+    // Layout in twips: the client area, and the one line of labels inside the frame.
+    static constexpr int kWidth = 5325;
+    static constexpr int kHeight = 900;
+    static constexpr int kLabelTop = 420;
+    static constexpr int kLabelLeft = 720;
+    static constexpr int kCountLeft = 2280;
+
+    std::string Caption; // never visible: the window has no title bar
+    platform::Frame Frame1;
+    platform::Label Label1;
+    platform::Label lblPromptCount;
+};
+
+} // namespace batch
