@@ -1,6 +1,6 @@
 # Test programs for the velloran folders: every *Test.cpp of tests/velloran/FOLDER builds
 # velloran_FOLDER_tests, linked with the folder's library.
-foreach(folder platform support translation alphabet construction)
+foreach(folder platform support translation alphabet construction batch)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/velloran/${folder}/*Test.cpp)
   if(sources AND TARGET ${folder})
     velloran_add_test(velloran_${folder}_tests SOURCES ${sources} LIBS ${folder} platform)

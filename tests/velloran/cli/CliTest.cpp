@@ -125,4 +125,107 @@ TEST_F(CliTest, alphabetAtFiftyBaudRebuildsTheSetAndTextsDecodeAtThatRate) {
     }
 }
 
+TEST_F(CliTest, importCsvBuildsTheRowsAndPrintsTheLogsPath) {
+    const std::string csv = work.file("prompts.csv");
+    fs::copy_file(fixturesDir() + "/prompts.csv", csv);
+    RunResult r = velloran({"import-csv", "--no-translation", "../prompts.csv"});
+    // Invalid rows make the run a failure, though every valid row was built.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, dir.file("CSVPromptConstruction.log") + "\n");
+    EXPECT_EQ(r.err, "Done.  6 rows processed,  3 of them were good.\n"
+                     "Done.  View log file now?\n");
+    const std::string log = readFile(dir.file("CSVPromptConstruction.log"));
+    EXPECT_NE(log.find("missing/x.wav, Not built\r\n(error) Invalid File name\r\n\r\n"),
+              std::string::npos)
+        << log;
+
+    writeFile(csv, "FILE, TEXT\r\nall.wav, All good\r\n");
+    r = velloran({"import-csv", csv});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Done.  1 rows processed,  1 of them were good.\n"
+                     "Done.  View log file now?\n");
+    if (!haveProgram("minimodem"))
+        GTEST_SKIP() << "minimodem is not installed: the prompts cannot be decoded";
+    EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
+    EXPECT_EQ(decodeTty(work.file("all.wav")), " ALL GOOD");
+}
+
+TEST_F(CliTest, importCsvRefusesAFileWithoutItsHeader) {
+    writeFile(work.file("bad.csv"), "FILE,TEXT\r\na.wav, A\r\n");
+    RunResult bad = velloran({"import-csv", work.file("bad.csv")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "The file selected does not have a first line consisting of 'FILE, TEXT' "
+                       "and is not considered valid.  Please review the help file for more "
+                       "details.\n");
+    EXPECT_FALSE(fs::exists(dir.file("CSVPromptConstruction.log")));
+
+    RunResult missing = velloran({"import-csv", work.file("absent.csv")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("cannot read the CSV file " + work.file("absent.csv")),
+              std::string::npos)
+        << missing.err;
+    EXPECT_EQ(velloran({"import-csv"}).exitCode, 2);
+    EXPECT_EQ(velloran({"import-csv", "--frob", "x.csv"}).exitCode, 2);
+}
+
+// A voicemail installation under the work folder, configured for ENU and ENX.
+class VantorCliTest : public CliTest {
+  protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        root = work.path().string() + "/vantor/";
+        writeFile(dir.file("registry.reg"),
+                  "Windows Registry Editor Version 5.00\n\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\SystemParameters\\1.0]\n"
+                  "\"TUI Languages Loaded\"=\"ENU,ENX\"\n\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrune\\1.0]\n"
+                  "\"Root Path\"=\"" +
+                      root + "\"\n");
+        fs::create_directories(root + "localize/prompts/ENU/sub");
+        writeFile(root + "localize/prompts/ENU/prompt.ini",
+                  "[HelloENU001]\r\nText=Hello\r\n[../../x]\r\nText=Outside\r\n");
+        writeFile(root + "localize/prompts/ENU/HELLOENU001.wav", "old");
+        writeFile(root + "localize/prompts/ENU/sub/Prompt.INI", "[Sub]\r\nText=Sub prompt\r\n");
+    }
+    std::string root;
+};
+
+TEST_F(VantorCliTest, listLanguagesPrintsWhatTheWindowsListHolds) {
+    RunResult r = velloran({"vantor-prompts", "--list-languages"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "ENU\tEnglish (United States)\t1033\t" + root + "localize/prompts/ENU\n" +
+                         "ENX\tEnglish (TTY/TDD)\t33801\t" + root + "localize/prompts/ENX\n");
+}
+
+TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
+    RunResult r = velloran({"vantor-prompts", "--language", "ENU"});
+    EXPECT_EQ(r.exitCode, 1) << r.err; // the ../../x prompt was refused
+    EXPECT_EQ(r.out, dir.file("VantorPromptConstruction.log") + "\n");
+    EXPECT_EQ(r.err, "Done.  View log file now?\n");
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_EQ(log.find("Crunching: " + root + "localize/prompts/ENU/sub/Prompt.INI\r\n"), 0u)
+        << log;
+    EXPECT_NE(log.find("Crunching: " + root + "localize/prompts/ENU/prompt.ini\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(work.path() / "x.WAV"));
+    EXPECT_FALSE(fs::exists(root + "x.WAV"));
+    EXPECT_FALSE(fs::exists(root + "localize/x.WAV"));
+    EXPECT_FALSE(fs::exists(root + "localize/prompts/ENU/HelloENU001.WAV"));
+
+    r = velloran({"vantor-prompts", "--language", "ENU", "--force-enx"});
+    EXPECT_TRUE(fs::exists(root + "localize/prompts/ENU/HelloENX001.wav"));
+
+    EXPECT_EQ(velloran({"vantor-prompts", "--language", "DEU"}).exitCode, 1);
+    // Translation off needs --yes to go on.
+    RunResult off = velloran({"vantor-prompts", "--no-translation"});
+    EXPECT_EQ(off.exitCode, 1);
+    EXPECT_NE(off.err.find("Continue anyway?"), std::string::npos);
+
+    if (!haveProgram("minimodem"))
+        GTEST_SKIP() << "minimodem is not installed: the prompts cannot be decoded";
+    EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
+    EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/sub/Sub.WAV"), " SUB PROMPT");
+    EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HelloENX001.wav"), " HELLO");
+}
+
 } // namespace

@@ -1,0 +1,260 @@
+#include "frmImportFromCSV.h"
+#include "BatchFixture.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace batchtest;
+using batch::frmImportFromCSV;
+
+namespace {
+
+const char kDone[] = "Done.  View log file now?";
+
+class CsvImportTest : public BatchFixture {
+  protected:
+    void SetUp() override {
+        BatchFixture::SetUp();
+        form = std::make_unique<frmImportFromCSV>(host, *main, splash);
+        main->registerForm(*form);
+        main->cmdImportPromptsFromCSV_Click();
+        main->mnuApplyTranslationTable.Checked = false;
+    }
+    void TearDown() override {
+        form.reset();
+        BatchFixture::TearDown();
+    }
+
+    // Writes a CSV file into the work folder and picks it with Browse.
+    std::string choose(const std::string& content, const std::string& name = "prompts.csv") {
+        const std::string path = work.file(name);
+        writeFile(path, content);
+        host.dialogAnswers.push_back(path);
+        form->cmdBrowse_Click();
+        return path;
+    }
+
+    std::string csvLog() { return log("CSVPromptConstruction.log"); }
+
+    // The log lines of one built row.
+    std::string builtRow(const std::string& row, const std::string& file,
+                         const std::string& upper) {
+        return row + "\r\n    File path=" + work.file(file) + "\r\n    Original String=" + upper +
+               "\r\n    New Text=" + upper + "\r\n    \r\n";
+    }
+
+    std::unique_ptr<frmImportFromCSV> form;
+};
+
+TEST_F(CsvImportTest, windowOpensWithItsControls) {
+    EXPECT_EQ(form->Caption, "Import From CSV");
+    EXPECT_EQ(form->Frame1.Caption,
+              "Select CSV file that contains prompt name and prompt text data");
+    EXPECT_EQ(form->cmdBrowse.Caption, "Browse...");
+    EXPECT_EQ(form->cmdCreatePrompts.Caption, "Create Prompts");
+    EXPECT_EQ(form->cmdExit.Caption, "Exit");
+    ASSERT_EQ(host.formsShown.size(), 1u);
+    EXPECT_FALSE(host.formsShown[0].modal);
+}
+
+struct HeaderCase {
+    const char* header;
+    bool accepted;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << '"' << c.header << '"';
+}
+
+class CsvHeaderTest : public CsvImportTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(CsvHeaderTest, browseAcceptsOnlyTheHeaderLineInAnyCase) {
+    form->txtCSVPath.Text = "/earlier.csv";
+    const std::string path = choose(std::string(GetParam().header) + "\r\na.wav, A\r\n");
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_FALSE(host.dialogs[0].save);
+    EXPECT_EQ(host.dialogs[0].options.title, "Select comma seperated text file for input");
+    EXPECT_EQ(host.dialogs[0].options.defaultExtension, ".TXT");
+    EXPECT_TRUE(host.dialogs[0].options.filter.empty());
+    if (GetParam().accepted) {
+        EXPECT_EQ(form->txtCSVPath.Text, path);
+        EXPECT_TRUE(host.messages.empty());
+    } else {
+        EXPECT_EQ(form->txtCSVPath.Text, "/earlier.csv");
+        EXPECT_EQ(host.messageTexts(),
+                  std::vector<std::string>{
+                      "The file selected does not have a first line consisting of 'FILE, TEXT' "
+                      "and is not considered valid.  Please review the help file for more "
+                      "details."});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, CsvHeaderTest,
+    ::testing::Values(HeaderCase{"FILE, TEXT", true}, HeaderCase{"file, text", true},
+                      HeaderCase{"FILE,TEXT", false}, HeaderCase{"FILE, TEXT ", false},
+                      HeaderCase{" FILE, TEXT", false}, HeaderCase{"TEXT, FILE", false}),
+    [](const auto& param) {
+        return (param.param.accepted ? "accepted" : "refused") + std::to_string(param.index);
+    });
+
+TEST_F(CsvImportTest, cancelAndUnreadableFilesKeepThePathSilently) {
+    form->txtCSVPath.Text = "/earlier.csv";
+    host.dialogAnswers.push_back(std::nullopt);
+    form->cmdBrowse_Click();
+    choose("", "empty.csv");
+    host.dialogAnswers.push_back(work.file("absent.csv"));
+    form->cmdBrowse_Click();
+    EXPECT_EQ(form->txtCSVPath.Text, "/earlier.csv");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(CsvImportTest, validRowsAreBuiltAndEveryRowIsLogged) {
+    writeFile(work.file("EXISTING.wav"), "old recording");
+    const std::string csv = work.file("prompts.csv");
+    fs::copy_file(fixturesDir() + "/prompts.csv", csv);
+    host.dialogAnswers.push_back(csv);
+    form->cmdBrowse_Click();
+    ASSERT_EQ(form->txtCSVPath.Text, csv);
+    form->cmdCreatePrompts_Click();
+
+    EXPECT_EQ(csvLog(), builtRow("hello.wav, Hello there", "hello.wav", "HELLO THERE") +
+                            builtRow("\"quoted.wav\", \"Call 555, then press 1\"", "quoted.wav",
+                                     "CALL 555, THEN PRESS 1") +
+                            "comma.wav, one, two\r\n(error) Invalid row\r\n\r\n"
+                            "\r\n(error) Invalid row\r\n\r\n"
+                            "missing/x.wav, Not built\r\n(error) Invalid File name\r\n\r\n" +
+                            builtRow("EXISTING.wav, Replaced", "EXISTING.wav", "REPLACED"));
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{"Done.  6 rows processed,  3 of them were good.", kDone}));
+    EXPECT_EQ(host.messages[1].title, "Construction Complete");
+    EXPECT_TRUE(host.programsStarted.empty());
+    EXPECT_EQ(host.formsHidden, std::vector<std::string>{"frmSplashScreen"});
+    EXPECT_EQ(splash.lblPromptCount.Caption, " 6");
+    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_EQ(construction::nBatchLogFile, nullptr);
+    EXPECT_FALSE(fs::exists(work.path() / "comma.wav"));
+    EXPECT_FALSE(fs::exists(work.path() / "missing"));
+    // The main window shows the last prompt and kept its diagnostic box.
+    EXPECT_EQ(main->txtInputText.Text, "Replaced");
+    EXPECT_EQ(main->txtOutputFileName.Text, work.file("EXISTING.wav"));
+    EXPECT_TRUE(main->txtDiag.Text.empty());
+    EXPECT_TRUE(host.clipboardWaves.empty());
+
+    REQUIRE_DECODER();
+    EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
+    EXPECT_EQ(decodeTty(work.file("quoted.wav")), "CALL 555, THEN PRESS 1");
+    EXPECT_EQ(decodeTty(work.file("EXISTING.wav")), "REPLACED");
+}
+
+TEST_F(CsvImportTest, withoutAFileNothingRunsAndNoLogIsTouched) {
+    writeFile(program.file("CSVPromptConstruction.log"), "earlier");
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{
+                  "You must first select a text file to read the CSV information from"});
+    EXPECT_EQ(csvLog(), "earlier");
+}
+
+TEST_F(CsvImportTest, headerOnlyFileReportsNoRows) {
+    choose("FILE, TEXT\r\n");
+    splash.lblPromptCount.Caption = " 7";
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{"Done.  0 rows processed,  0 of them were good.", kDone}));
+    EXPECT_EQ(splash.lblPromptCount.Caption, " 7"); // a run without rows leaves the count
+    EXPECT_EQ(csvLog(), "");
+}
+
+TEST_F(CsvImportTest, emptyTextCountsAsGoodAndAFailedConstructionDoesNot) {
+    fs::remove(program.path() / "h.wav"); // every text with an H fails in segjoin
+    choose("FILE, TEXT\r\nhi.wav, Hi\r\nok.wav, OK\r\nempty.wav,\r\n");
+    form->cmdCreatePrompts_Click();
+    const auto texts = host.messageTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "You must first enter some text to convert into TTY/TDD WAV format.");
+    EXPECT_EQ(texts[1], "Done.  3 rows processed,  2 of them were good.");
+    EXPECT_NE(csvLog().find("    (error):1002 (segjoin could not build " + work.file("hi.wav") +
+                            ") in procedure cmdConstructWavFromString_Click of Form frmMain\r\n"),
+              std::string::npos)
+        << csvLog();
+    EXPECT_EQ(form->lastRun().built, 1);
+    EXPECT_EQ(form->lastRun().failed, 1);
+    EXPECT_TRUE(fs::exists(work.path() / "ok.wav"));
+}
+
+TEST_F(CsvImportTest, moreRowsThanA16BitCounterHoldsRunToTheirSummary) {
+    std::string rows = "FILE, TEXT\r\n";
+    for (int i = 0; i < 33000; ++i)
+        rows += "\r\n";
+    choose(rows);
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(
+        host.messageTexts(),
+        (std::vector<std::string>{"Done.  33000 rows processed,  0 of them were good.", kDone}));
+    EXPECT_FALSE(construction::bBatchMode);
+}
+
+TEST_F(CsvImportTest, aReadOnlyLogIsReportedAndTheRunGoesOn) {
+    const std::string logPath = program.file("CSVPromptConstruction.log");
+    writeFile(logPath, "kept");
+    ::chmod(logPath.c_str(), 0444);
+    choose("FILE, TEXT\r\na.wav, A\r\n");
+    form->cmdCreatePrompts_Click();
+    // The rows stop at the first log line; the handler still closes, hides and offers.
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{
+                                       "Error in cmdCreatePrompts:Path/File access error", kDone}));
+    EXPECT_EQ(csvLog(), "kept");
+    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(host.formsHidden, std::vector<std::string>{"frmSplashScreen"});
+}
+
+TEST_F(CsvImportTest, relativeFilesBelongToTheCsvFilesFolder) {
+    fs::create_directory(work.path() / "out");
+    choose("FILE, TEXT\r\nout/a.wav, A\r\n");
+    ::chdir(program.path().c_str());
+    form->cmdCreatePrompts_Click();
+    EXPECT_TRUE(fs::exists(work.path() / "out" / "a.wav"));
+    EXPECT_FALSE(fs::exists(program.path() / "out"));
+}
+
+TEST_F(CsvImportTest, legalFileNameProbeLeavesNothingBehind) {
+    const std::string existing = work.file("existing.wav");
+    writeFile(existing, "keep me");
+    EXPECT_TRUE(form->bIsLegalFileName(existing));
+    EXPECT_EQ(readFile(existing), "keep me");
+
+    EXPECT_TRUE(form->bIsLegalFileName(work.file("new.wav")));
+    EXPECT_FALSE(fs::exists(work.path() / "new.wav"));
+
+    EXPECT_FALSE(form->bIsLegalFileName(work.file("no/such/folder.wav")));
+    EXPECT_FALSE(form->bIsLegalFileName(""));
+    EXPECT_FALSE(form->bIsLegalFileName(work.path().string()));
+
+    // A link that points elsewhere is not followed: its target is never created.
+    fs::create_symlink(work.file("target.wav"), work.path() / "link.wav");
+    EXPECT_TRUE(form->bIsLegalFileName(work.file("link.wav")));
+    EXPECT_FALSE(fs::exists(work.path() / "target.wav"));
+}
+
+TEST_F(CsvImportTest, exitForgetsTheFileAndBatchModeIsOffForTheWindow) {
+    choose("FILE, TEXT\r\na.wav, A\r\n");
+    form->cmdCreatePrompts_Click();
+    form->cmdExit_Click();
+    EXPECT_EQ(host.formsClosed, std::vector<std::string>{"frmImportFromCSV"});
+    main->cmdImportPromptsFromCSV_Click();
+    EXPECT_TRUE(form->txtCSVPath.Text.empty());
+
+    // A construction from the main window clears its box and copies to the clipboard again.
+    host.messages.clear();
+    main->txtDiag.Text = "old";
+    main->txtOutputFileName.Text = work.file("window.wav");
+    main->txtInputText.Text = "B";
+    main->cmdConstructWavFromString_Click();
+    EXPECT_EQ(main->txtDiag.Text.rfind("File path=", 0), 0u);
+    EXPECT_EQ(host.clipboardWaves.size(), 1u);
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "frmImportVantorPrompts.h"
+#include "BatchFixture.h"
+#include "RegistryAPI.h"
+
+using namespace batchtest;
+using batch::frmImportVantorPrompts;
+
+namespace {
+
+const char kDone[] = "Done.  View log file now?";
+
+class VantorTest : public BatchFixture {
+  protected:
+    void SetUp() override {
+        BatchFixture::SetUp();
+        root = work.path().string() + "/vantor/";
+        form = std::make_unique<frmImportVantorPrompts>(host, *main, splash);
+        main->registerForm(*form);
+    }
+    void TearDown() override {
+        form.reset();
+        BatchFixture::TearDown();
+    }
+
+    static void setValue(const char* key, const char* name, const std::string& value) {
+        using namespace RegistryAPI;
+        CreateRegistryKey(HKEY_LOCAL_MACHINE, key);
+        WriteRegistryValue(HKEY_LOCAL_MACHINE, key, name, REG_SZ, value);
+    }
+    void configure(const std::string& languages, bool withRoot = true) {
+        setValue(batch::vantor::kLanguagesKey, batch::vantor::kLanguagesValue, languages);
+        if (withRoot)
+            setValue(batch::vantor::kRootKey, batch::vantor::kRootValue, root);
+    }
+    void open() {
+        main->mnuVantorPrompts_Click();
+        host.messages.clear();
+    }
+
+    // A file below the product's root.
+    std::string at(const std::string& relative) { return root + relative; }
+    void put(const std::string& relative, const std::string& content) {
+        fs::create_directories(fs::path(at(relative)).parent_path());
+        writeFile(at(relative), content);
+    }
+    // The names of the files in a folder below the root.
+    std::vector<std::string> filesIn(const std::string& relative) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(at(relative)))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Lines of the log that start with the given text.
+    std::vector<std::string> logLines(const std::string& start) {
+        std::vector<std::string> lines;
+        const std::string text = log("VantorPromptConstruction.log");
+        for (size_t pos = 0; pos < text.size();) {
+            size_t end = text.find("\r\n", pos);
+            std::string line = text.substr(pos, end - pos);
+            if (line.rfind(start, 0) == 0)
+                lines.push_back(line);
+            pos = end == std::string::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+
+    // An installation: prompts at three depths with prompt.ini in several letter cases,
+    // recordings named in other cases, and a default-configuration tree.
+    void install() {
+        const std::string enu = "localize/prompts/ENU/";
+        put(enu + "Prompt.ini", "; greetings\r\n[GreetENU001]\r\nText=Welcome\r\n");
+        put(enu + "greetenu001.WAV", "old greeting");
+        put(enu + "menus/prompt.INI", "[MENU]\r\nText=Press 1\r\n[Main]\r\nText=Main menu\r\n");
+        put(enu + "menus/Menu.wav", "old menu");
+        put(enu + "menus/deep/PROMPT.ini", "[BYE]\r\nText=Goodbye\r\n");
+        put("localize/DefaultConfiguration/ENU/prompt.ini", "[DEFAULT]\r\nText=Default\r\n");
+    }
+
+    std::string root;
+    std::unique_ptr<frmImportVantorPrompts> form;
+};
+
+TEST_F(VantorTest, listHoldsTheConfiguredLanguagesInOrder) {
+    configure("ENU,ENX");
+    open();
+    EXPECT_TRUE(form->Loaded);
+    EXPECT_EQ(form->Caption, "Construct Vantor Prompts");
+    EXPECT_EQ(form->Frame1.Caption, "Select installed language to convert to TTY WAV files");
+    EXPECT_EQ(form->chkForceENX.Caption, "Force prompt prefix to always be ENX");
+    EXPECT_FALSE(form->chkForceENX.Value);
+    EXPECT_EQ(form->cmbLanguages.Items,
+              (std::vector<std::string>{"English (United States)", "English (TTY/TDD)"}));
+    EXPECT_EQ(form->cmbLanguages.ItemData, (std::vector<long>{1033, 33801}));
+    EXPECT_EQ(form->cmbLanguages.ListIndex, 0);
+    EXPECT_EQ(form->txtPromptPath.Text, root + "localize/prompts/ENU");
+    form->cmbLanguages.ListIndex = 1;
+    form->cmbLanguages_Click();
+    EXPECT_EQ(form->txtPromptPath.Text, root + "localize/prompts/ENX");
+    ASSERT_EQ(host.formsShown.size(), 1u);
+    EXPECT_FALSE(host.formsShown[0].modal);
+}
+
+TEST_F(VantorTest, aBlankAfterTheCommaStaysPartOfTheCode) {
+    configure("ENX, ENX");
+    open();
+    EXPECT_EQ(form->configuredCodes(), (std::vector<std::string>{"ENX", " ENX"}));
+    EXPECT_EQ(form->cmbLanguages.ItemData, (std::vector<long>{33801, 1033}));
+}
+
+TEST_F(VantorTest, withoutConfiguredLanguagesTheWindowClosesUnshown) {
+    main->mnuVantorPrompts_Click();
+    EXPECT_EQ(
+        host.messageTexts(),
+        std::vector<std::string>{"Error! No languages found configured as active TUI languages!"});
+    EXPECT_FALSE(form->Loaded);
+    EXPECT_TRUE(host.formsShown.empty());
+}
+
+TEST_F(VantorTest, missingPromptFolderStopsTheRun) {
+    configure("ENU", false); // no Root Path: the folder is relative and absent
+    ::chdir(work.path().c_str());
+    open();
+    EXPECT_EQ(form->txtPromptPath.Text, "localize/prompts/ENU");
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{"Prompts for language directory not found!"});
+    EXPECT_FALSE(fs::exists(program.file("VantorPromptConstruction.log")));
+}
+
+TEST_F(VantorTest, translationSwitchedOffAsksFirstAndNoWritesNothing) {
+    configure("ENU");
+    install();
+    open();
+    main->mnuApplyTranslationTable.Checked = false;
+    form->cmdCreatePrompts_Click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "WARNING!");
+    EXPECT_EQ(host.messages[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(host.messages[0].text,
+              "The 'apply dictionary translation to input text' option is not checked under the "
+              "file menu.  It is HIGHLY reccomended that you set this option before constructing "
+              "the Vantor prompt set.  Continue anyway?");
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+    EXPECT_FALSE(fs::exists(program.file("VantorPromptConstruction.log")));
+
+    host.yesNoAnswers = {true};
+    form->cmdCreatePrompts_Click();
+    EXPECT_NE(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+}
+
+TEST_F(VantorTest, everyPromptReplacesItsRecordingInPlaceSubfoldersFirst) {
+    configure("ENU");
+    install();
+    open();
+    form->cmdCreatePrompts_Click();
+
+    const std::string enu = at("localize/prompts/ENU");
+    EXPECT_EQ(logLines("Crunching: "),
+              (std::vector<std::string>{
+                  "Crunching: " + enu + "/menus/deep/PROMPT.ini",
+                  "Crunching: " + enu + "/menus/prompt.INI", "Crunching: " + enu + "/Prompt.ini",
+                  "Crunching: " + at("localize/DefaultConfiguration/ENU") + "/prompt.ini"}));
+    EXPECT_EQ(logLines("    File path=")[0], "    File path=" + enu + "/menus/deep/BYE.WAV");
+    // One file per prompt, under the recording's own name whatever its case.
+    EXPECT_EQ(filesIn("localize/prompts/ENU"),
+              (std::vector<std::string>{"Prompt.ini", "greetenu001.WAV", "menus"}));
+    EXPECT_EQ(filesIn("localize/prompts/ENU/menus"),
+              (std::vector<std::string>{"Main.WAV", "Menu.wav", "deep", "prompt.INI"}));
+    // The count runs on over both trees.
+    EXPECT_EQ(form->lastRun().promptCounter, 5);
+    EXPECT_EQ(host.progressLines.back(), "Prompts processed: 5");
+    EXPECT_EQ(splash.lblPromptCount.Caption, " 5");
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{kDone});
+    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_EQ(host.busyChanges.front(), true);
+    EXPECT_EQ(host.busy, false);
+
+    REQUIRE_DECODER();
+    EXPECT_EQ(decodeTty(enu + "/greetenu001.WAV"), " WELCOME");
+    EXPECT_EQ(decodeTty(enu + "/menus/Menu.wav"), " PRESS 1");
+    EXPECT_EQ(decodeTty(enu + "/menus/deep/BYE.WAV"), " GOODBYE");
+    EXPECT_EQ(decodeTty(at("localize/DefaultConfiguration/ENU/DEFAULT.WAV")), " DEFAULT");
+}
+
+TEST_F(VantorTest, forceEnxCopiesNumberedRecordingsToTheirEnxName) {
+    configure("ENU");
+    install();
+    open();
+    form->chkForceENX.Value = true;
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(
+        filesIn("localize/prompts/ENU"),
+        (std::vector<std::string>{"GreetENX001.wav", "Prompt.ini", "greetenu001.WAV", "menus"}));
+    // The old recording stays; the ENX copy became the TTY prompt. Unnumbered names keep theirs.
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+    EXPECT_NE(readFile(at("localize/prompts/ENU/GreetENX001.wav")), "old greeting");
+    EXPECT_TRUE(fs::exists(at("localize/prompts/ENU/menus/Menu.wav")));
+    REQUIRE_DECODER();
+    EXPECT_EQ(decodeTty(at("localize/prompts/ENU/GreetENX001.wav")), " WELCOME");
+}
+
+TEST_F(VantorTest, skippedTextKeepsTheRecordingAndItsEnxCopy) {
+    writeFile(program.file("dictionary.txt"), "KEY, VALUE\r\nWELCOME, <skip>\r\n");
+    main->mnuReloadDictionary_Click();
+    configure("ENU");
+    install();
+    open();
+    form->chkForceENX.Value = true;
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/GreetENX001.wav")), "old greeting");
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+}
+
+TEST_F(VantorTest, promptNamesThatAreNoFileNamesWriteNothing) {
+    configure("ENU");
+    put("localize/prompts/ENU/a/prompt.ini",
+        "[../../x]\r\nText=Escape\r\n[]\r\nText=Empty\r\n[..]\r\nText=Dots\r\n[sub/y]\r\n"
+        "Text=Slash\r\n[LAST]\r\n");
+    open();
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(filesIn("localize/prompts/ENU/a"), std::vector<std::string>{"prompt.ini"});
+    EXPECT_FALSE(fs::exists(at("localize/x.WAV")));
+    EXPECT_FALSE(fs::exists(at("localize/prompts/x.WAV")));
+    EXPECT_EQ(logLines("    (error) Prompt ").size(), 5u);
+    EXPECT_EQ(form->lastRun().invalid, 5);
+    EXPECT_EQ(form->lastRun().promptCounter, 5);
+}
+
+TEST_F(VantorTest, shortTextLinesAreTakenWhole) {
+    configure("ENU");
+    put("localize/prompts/ENU/prompt.ini", "[SHORT]\r\nHi\r\n[LONG]\r\nText=Long one\r\n");
+    open();
+    form->cmdCreatePrompts_Click();
+    const auto originals = logLines("    Original String=");
+    EXPECT_EQ(originals,
+              (std::vector<std::string>{"    Original String=HI", "    Original String=LONG ONE"}));
+}
+
+} // namespace
