@@ -8,7 +8,10 @@ foreach(folder platform support translation alphabet construction batch)
 endforeach()
 
 # The command line is tested through the program itself.
-velloran_add_test(velloran_cli_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp)
+velloran_add_test(velloran_cli_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/ConsoleHostTest.cpp
+  LIBS cli)
 add_dependencies(velloran_cli_tests velloran segment_set)
 
 # The Qt views, driven through their real widgets on the offscreen platform.

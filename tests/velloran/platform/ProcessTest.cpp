@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -44,6 +46,34 @@ TEST(Process, programThatDoesNotExistIsFileNotFound) {
         EXPECT_EQ(e.number(), 53);
         EXPECT_EQ(e.description(), "File not found");
     }
+}
+
+// The children of this process that have ended but were never reaped.
+int zombieChildren() {
+    int zombies = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string stat = readFile((entry.path() / "stat").string());
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 4 >= stat.size())
+            continue;
+        char state = stat[close + 2];
+        long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+        if (state == 'Z' && parent == ::getpid())
+            ++zombies;
+    }
+    return zombies;
+}
+
+TEST(Process, programsStartedWithoutWaitingAreReaped) {
+    TempDir dir;
+    platform::startDetached({"touch", dir.file("started")});
+    platform::startDetached({"true"});
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while ((!fs::exists(dir.file("started")) || zombieChildren() > 0) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs::exists(dir.file("started")));
+    EXPECT_EQ(zombieChildren(), 0);
+    EXPECT_THROW(platform::startDetached({"/no/such/viewer", "x"}), platform::RuntimeError);
 }
 
 TEST(Process, remoteSessionIsAnXrdpSession) {

@@ -1,0 +1,39 @@
+#include "ConsoleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
+    std::ostringstream err;
+    cli::ConsoleHost host(err, false);
+    host.progress("Prompts processed: 1"); // off: not a terminal
+    EXPECT_EQ(err.str(), "");
+
+    host.showProgress = true;
+    host.progress("Prompts processed: 1");
+    host.progress("Prompts processed: 2");
+    static_cast<platform::Host&>(host).messageBox("Done.  2 rows processed,  2 of them were good.");
+    host.endProgressLine(); // nothing showing: no empty line
+    EXPECT_EQ(err.str(), "\rPrompts processed: 1\x1b[K\rPrompts processed: 2\x1b[K\n"
+                         "Done.  2 rows processed,  2 of them were good.\n");
+}
+
+TEST(ConsoleHost, questionsTakeTheAnswerMeantForThem) {
+    std::ostringstream err;
+    cli::ConsoleHost host(err, false);
+    EXPECT_EQ(host.messageBox("Sure?", platform::MsgButtons::YesNo, "Velloran"),
+              platform::MsgResult::No);
+    host.answerYesNo = [](const std::string&, const std::string& title) {
+        return title == "WARNING!";
+    };
+    EXPECT_EQ(host.messageBox("Continue anyway?", platform::MsgButtons::YesNo, "WARNING!"),
+              platform::MsgResult::Yes);
+    EXPECT_EQ(host.messageBox("View log?", platform::MsgButtons::YesNo, "Construction Complete"),
+              platform::MsgResult::No);
+    EXPECT_EQ(err.str(), "Sure?\nContinue anyway?\nView log?\n");
+}
+
+} // namespace
