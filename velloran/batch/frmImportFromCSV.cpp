@@ -78,10 +78,12 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
             work);
     };
     run_ = {};
+    // The run reads the file it started with, whatever happens to the box meanwhile.
+    const std::string csvPath = txtCSVPath.Text;
     step([&] { OpenBatchLog(text::kCsvLog); });
     step([&] { host_.setBusy(true); });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
-    step([&] { ImportCSVRows(txtCSVPath.Text); });
+    step([&] { ImportCSVRows(csvPath); });
     step([&] { CloseBatchLog(); });
     step([&] { host_.setBusy(false); });
     step([&] { HideProgressWindow(host_, splash_); });

@@ -51,11 +51,11 @@ AlphabetDialog::AlphabetDialog(construction::frmConstructAlphabet& form, QtHost&
     buttons->addWidget(cmdExit_);
     layout->addLayout(buttons);
 
-    connect(cmdCreateAlphabet_, &QPushButton::clicked, this, [this] {
-        form_.cmdCreateAlphabet_Click();
-        host_.refreshViews();
+    connect(cmdCreateAlphabet_, &QPushButton::clicked, this, [&form = form_, &host = host_] {
+        host.runHandler([&form] { form.cmdCreateAlphabet_Click(); });
     });
-    connect(cmdExit_, &QPushButton::clicked, this, [this] { form_.cmdExit_Click(); });
+    connect(cmdExit_, &QPushButton::clicked, this,
+            [&form = form_, &host = host_] { host.runHandler([&form] { form.cmdExit_Click(); }); });
     refresh();
 }
 

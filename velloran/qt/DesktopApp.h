@@ -3,15 +3,21 @@
 
 #include "QtHost.h"
 #include "frmHelp.h"
+#include "frmImportFromCSV.h"
+#include "frmImportVantorPrompts.h"
 #include "frmMain.h"
+#include "frmSplashScreen.h"
 
 #include <memory>
 
 namespace qtui {
 
 class AlphabetDialog;
+class CsvImportWindow;
 class HelpWindow;
 class MainWindow;
+class ProgressWindow;
+class VantorPromptsWindow;
 
 class DesktopApp {
   public:
@@ -24,14 +30,23 @@ class DesktopApp {
     QtHost host;
     construction::frmMain mainForm;
     support::frmHelp helpForm;
+    batch::frmSplashScreen splashForm; // shown by the importers' runs
+    batch::frmImportFromCSV csvForm;
+    batch::frmImportVantorPrompts vantorForm;
     MainWindow* mainWindow() const { return mainWindow_.get(); }
     AlphabetDialog* alphabetDialog() const { return alphabetDialog_.get(); }
     HelpWindow* helpWindow() const { return helpWindow_.get(); }
+    CsvImportWindow* csvImportWindow() const { return csvWindow_.get(); }
+    VantorPromptsWindow* vantorPromptsWindow() const { return vantorWindow_.get(); }
+    ProgressWindow* progressWindow() const { return progressWindow_.get(); }
 
   private:
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<AlphabetDialog> alphabetDialog_;
     std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<ProgressWindow> progressWindow_;
+    std::unique_ptr<CsvImportWindow> csvWindow_;
+    std::unique_ptr<VantorPromptsWindow> vantorWindow_;
 };
 
 // Runs the windowed program until its main window ends it.

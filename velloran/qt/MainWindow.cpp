@@ -140,8 +140,7 @@ void MainWindow::createMenus() {
 }
 
 void MainWindow::run(void (construction::frmMain::*handler)()) {
-    (form_.*handler)();
-    host_.refreshViews();
+    host_.runHandler([&form = form_, handler] { (form.*handler)(); });
 }
 
 void MainWindow::refresh() {

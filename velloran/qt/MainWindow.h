@@ -35,7 +35,8 @@ class MainWindow : public QMainWindow {
     void createMenus();
     QAction* addMenuAction(QMenu* menu, const char* objectName,
                            void (construction::frmMain::*handler)());
-    // Runs a handler and then shows what it changed.
+    // Runs a handler through the host: it shows what the handler changed, and in a message box
+    // an error that the handler let out (a menu naming a window that is not built).
     void run(void (construction::frmMain::*handler)());
 
     construction::frmMain& form_;

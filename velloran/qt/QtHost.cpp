@@ -10,8 +10,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <cstdlib>
+#include <exception>
 
 namespace qtui {
+
+void showControl(QWidget* widget, const platform::Control& control) {
+    widget->setVisible(control.Visible);
+    widget->setEnabled(control.Enabled);
+}
 
 QtHost::QtHost() {
     if (auto* app = QCoreApplication::instance())
@@ -148,6 +154,23 @@ void QtHost::addView(platform::Form& form, QWidget* view, std::function<void()> 
     views_[&form] = View{view, std::move(refresh)};
 }
 
+void QtHost::runHandler(const std::function<void()>& handler) {
+    const int busyBefore = busyDepth_;
+    auto report = [&](const std::string& text) {
+        while (busyDepth_ > busyBefore)
+            setBusy(false);
+        messageBox(text, platform::MsgButtons::Ok, platform::kAppTitle);
+    };
+    try {
+        handler();
+    } catch (const platform::UnknownFormError& e) {
+        report(std::string("This window is not available: ") + e.what());
+    } catch (const std::exception& e) {
+        report(e.what());
+    }
+    refreshViews();
+}
+
 void QtHost::refreshViews() {
     for (auto& [form, view] : views_)
         if (view.refresh)
@@ -168,7 +191,9 @@ void QtHost::showForm(platform::Form& form, bool modal) {
     }
     view.widget->show();
     view.widget->raise();
-    view.widget->activateWindow();
+    // A window that shows without activating (the progress window) leaves the focus alone.
+    if (!view.widget->testAttribute(Qt::WA_ShowWithoutActivating))
+        view.widget->activateWindow();
 }
 
 void QtHost::closeForm(platform::Form& form) {
@@ -203,6 +228,10 @@ void QtHost::setClipboardWave(const std::vector<unsigned char>& bytes) {
 }
 
 void QtHost::startProgram(const std::vector<std::string>& argv) {
+    if (startProgramHook) {
+        startProgramHook(argv);
+        return;
+    }
     platform::startDetached(argv);
 }
 

@@ -12,6 +12,9 @@ class QWidget;
 
 namespace qtui {
 
+// Shows a control's Visible and Enabled on the widget that draws it.
+void showControl(QWidget* widget, const platform::Control& control);
+
 // While a run is busy (between setBusy(true) and setBusy(false)) the windows are repainted but
 // user input is dropped: a second click cannot start a nested run, nor Exit close a window in
 // the middle of one. Message boxes that the run opens take input as usual.
@@ -43,14 +46,19 @@ class QtHost : public QObject, public platform::Host {
     bool running() const { return busyDepth_ > 0; }
     // The view that shows a form, or null.
     QWidget* viewOf(platform::Form& form) const;
+    // Runs a form's handler for a view, then brings every view in step. An error that escapes
+    // the handler is shown in a message box rather than crossing the event loop, and a run it
+    // left busy is ended, so that the windows take input again.
+    void runHandler(const std::function<void()>& handler);
 
-    // Tests answer message boxes and file dialogs and catch the end of the program here
-    // instead of on the screen.
+    // Tests answer message boxes and file dialogs and catch the end of the program and the
+    // programs it starts here instead of on the screen.
     std::function<platform::MsgResult(const std::string& text, platform::MsgButtons buttons)>
         messageBoxHook;
     std::function<std::optional<std::string>(bool save, const platform::FileDialogOptions&)>
         fileDialogHook;
     std::function<void()> endProgramHook;
+    std::function<void(const std::vector<std::string>& argv)> startProgramHook;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,10 +3,12 @@
 // Run under a display (scripts/screenshots starts one with Xvfb). Builds a sample prompt
 // into a temporary file so that the main window shows a finished construction.
 #include "AlphabetDialog.h"
+#include "CsvImportWindow.h"
 #include "DesktopApp.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "ProgressWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,5 +60,14 @@ int main(int argc, char** argv) {
     desktop.alphabetDialog()->hide();
     desktop.helpWindow()->resize(720, 560);
     ok = save(desktop.helpWindow(), folder + "/help-window.png") && ok;
+    desktop.helpWindow()->hide();
+
+    // The CSV window with a file chosen, and the progress window part way through a run.
+    desktop.mainForm.openForm("frmImportFromCSV", false);
+    desktop.csvForm.txtCSVPath.Text = (QDir::tempPath() + "/prompts/prompts.csv").toStdString();
+    desktop.splashForm.lblPromptCount.Caption = " 12";
+    desktop.host.refreshViews();
+    ok = save(desktop.csvImportWindow(), folder + "/csv-import-window.png") && ok;
+    ok = save(desktop.progressWindow(), folder + "/progress-window.png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,35 @@
+// The Qt view of a batch run's progress window: "Prompts processed:" and the count in a frame,
+// without border or title bar. It shows above the importer windows, never takes the focus and
+// blocks nothing.
+#pragma once
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+
+namespace batch {
+class frmSplashScreen;
+}
+
+namespace qtui {
+
+class ProgressWindow : public QWidget {
+  public:
+    explicit ProgressWindow(batch::frmSplashScreen& form);
+    void refresh();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // Sizes the window and places the labels from the form's twips at the screen's dpi.
+    void place();
+
+    batch::frmSplashScreen& form_;
+    QGroupBox* frame1_;
+    QLabel* label1_;
+    QLabel* lblPromptCount_;
+};
+
+} // namespace qtui
