@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -150,6 +151,25 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
     return form.lastBuildFailed() ? kExitFailed : kExitOk;
 }
 
+// The windows a batch runs in on the command line: the main window started up as the window
+// starts it, and the progress window. A Yes/No question is answered by its title.
+struct BatchSession {
+    BatchSession(std::ostream& err, bool translate,
+                 std::function<bool(const std::string& title)> answerFor)
+        : host(err, false), main(host) {
+        host.showProgress = onTerminal(err);
+        host.answerYesNo = [answerFor = std::move(answerFor)](const std::string&,
+                                                              const std::string& title) {
+            return answerFor(title);
+        };
+        main.Form_Load(false);
+        main.mnuApplyTranslationTable.Checked = translate;
+    }
+    ConsoleHost host;
+    construction::frmMain main;
+    batch::frmSplashScreen splash;
+};
+
 int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool translate = true, viewLog = false;
     std::vector<std::string> files;
@@ -174,16 +194,12 @@ int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::o
         return kExitFailed;
     }
 
-    ConsoleHost host(err, false);
-    host.showProgress = onTerminal(err);
-    host.answerYesNo = [viewLog](const std::string&, const std::string& title) {
+    BatchSession session(err, translate, [viewLog](const std::string& title) {
         return title == batch::text::kViewLogTitle && viewLog;
-    };
-    construction::frmMain main(host);
-    main.Form_Load(false);
-    main.mnuApplyTranslationTable.Checked = translate;
-    batch::frmSplashScreen splash;
-    batch::frmImportFromCSV form(host, main, splash);
+    });
+    ConsoleHost& host = session.host;
+    construction::frmMain& main = session.main;
+    batch::frmImportFromCSV form(host, main, session.splash);
     main.registerForm(form);
     main.cmdImportPromptsFromCSV_Click();
 
@@ -221,18 +237,14 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
             throw UsageError("unknown argument " + a);
     }
 
-    ConsoleHost host(err, false);
-    host.showProgress = onTerminal(err);
-    host.answerYesNo = [yes, viewLog](const std::string&, const std::string& title) {
+    BatchSession session(err, translate, [yes, viewLog](const std::string& title) {
         if (title == batch::text::kWarningTitle)
             return yes;
         return title == batch::text::kViewLogTitle && viewLog;
-    };
-    construction::frmMain main(host);
-    main.Form_Load(false);
-    main.mnuApplyTranslationTable.Checked = translate;
-    batch::frmSplashScreen splash;
-    batch::frmImportVantorPrompts form(host, main, splash);
+    });
+    ConsoleHost& host = session.host;
+    construction::frmMain& main = session.main;
+    batch::frmImportVantorPrompts form(host, main, session.splash);
     main.registerForm(form);
     main.mnuVantorPrompts_Click();
     if (!form.Loaded)

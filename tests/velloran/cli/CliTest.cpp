@@ -32,6 +32,8 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
     EXPECT_NE(help.out.find("usage: velloran"), std::string::npos);
     EXPECT_NE(help.out.find("build [-o FILE]"), std::string::npos);
     EXPECT_NE(help.out.find("alphabet [--rate 45.45|50|75|110]"), std::string::npos);
+    EXPECT_NE(help.out.find("import-csv [--no-translation] [--view-log] FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("vantor-prompts [--language CODE]"), std::string::npos);
 
     RunResult version = velloran({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -42,6 +44,8 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
                                                {"build", "--bogus"},
                                                {"build", "-o"},
                                                {"alphabet", "--rate", "300"},
+                                               {"vantor-prompts", "--language"},
+                                               {"vantor-prompts", "--frob"},
                                                {"build", "--text-file", "x.txt", "and words"}}) {
         RunResult r = velloran(args);
         EXPECT_EQ(r.exitCode, 2) << args[0];
