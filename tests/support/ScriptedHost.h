@@ -53,6 +53,12 @@ class ScriptedHost : public platform::Host {
     std::vector<std::vector<std::string>> programsStarted;
     int endProgramCalls = 0;
     std::vector<std::string> progressLines;
+    int clipboardClears = 0;
+    // Answers to pop-up menus, in order: the index chosen; nothing (and a menu beyond the
+    // queue) dismisses it.
+    std::deque<std::optional<size_t>> popupAnswers;
+    std::vector<std::vector<std::string>> popupMenus;
+    std::vector<std::string> formsRefreshed;
     // Runs at every progress report, as user input would arrive during a run.
     std::function<void()> onProgress;
 
@@ -97,6 +103,19 @@ class ScriptedHost : public platform::Host {
     void setClipboardWave(const std::vector<unsigned char>& bytes) override {
         clipboardWaves.push_back(bytes);
     }
+
+    void clearClipboardWave() override { ++clipboardClears; }
+
+    std::optional<size_t> popupMenu(const std::vector<std::string>& captions) override {
+        popupMenus.push_back(captions);
+        if (popupAnswers.empty())
+            return std::nullopt;
+        std::optional<size_t> answer = popupAnswers.front();
+        popupAnswers.pop_front();
+        return answer;
+    }
+
+    void refreshForm(platform::Form& form) override { formsRefreshed.push_back(form.formName()); }
 
     void startProgram(const std::vector<std::string>& argv) override {
         if (startProgramError)

@@ -109,6 +109,8 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     }
 
     const int total = static_cast<int>(std::size(kCharacters));
+    int failedRuns = 0;
+    std::string firstFailed;
     for (int i = 0; i < total; ++i) {
         const Character& c = kCharacters[i];
         host_.progress("alphabet: " + std::to_string(i + 1) + "/" + std::to_string(total) + " " +
@@ -119,17 +121,32 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
             AppendTic(*e == 'S' ? 1 : 0);
         commandLine_ += std::string(" ") + c.file;
 
+        // A failed run is counted, not shown: one missing tic fails every run, and the user
+        // is told once, below.
+        int status = 0;
         step([&] {
             std::vector<std::string> argv{folder + "/segjoin"};
             argv.insert(argv.end(), ticArgs_.begin(), ticArgs_.end());
             argv.push_back(c.file);
-            if (platform::runHidden(argv) != 0)
-                throw platform::RuntimeError(platform::err::SegjoinFailed,
-                                             std::string("segjoin could not build ") + c.file);
+            try {
+                status = platform::runHidden(argv);
+            } catch (const platform::RuntimeError&) {
+                status = -1; // segjoin could not even start
+            }
         });
+        if (status != 0) {
+            if (failedRuns++ == 0)
+                firstFailed = c.file;
+            continue; // its figure would only get a stale copy
+        }
         if (c.figure)
             step([&] { copyOver(c.file, c.figure); });
     }
+    if (failedRuns > 0)
+        report(platform::RuntimeError(platform::err::SegjoinFailed,
+                                      "segjoin could not build " + std::to_string(failedRuns) +
+                                          " of the " + std::to_string(total) +
+                                          " character files, the first was " + firstFailed));
 
     host_.setBusy(false);
     host_.messageBox("Done.");

@@ -159,7 +159,9 @@ void frmMain::cmdConstructWavFromString_Click() {
 
     if (!bBatchMode) {
         if (!skip && !outcome_.built) {
-            // Copying a missing or stale file and saying "Done." would hide the failure.
+            // Copying a missing or stale file and saying "Done." would hide the failure; and
+            // the recording before it must not stand in for this one at the next paste.
+            step([&] { host_.clearClipboardWave(); });
             step([&] { host_.messageBox(text::kNotBuilt + outputPath); });
         } else {
             step([&] { myCopyWavToClipboard(outputPath); });

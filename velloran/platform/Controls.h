@@ -24,6 +24,8 @@ struct TextBox : Control {
 
 struct Label : Control {
     std::string Caption;
+    bool Bold = false;
+    bool Link = false; // blue and underlined, clicked like a link
 };
 
 struct CommandButton : Control {
@@ -38,6 +40,11 @@ struct MenuItem : Control {
     std::string Caption;
     bool Checked = false;
     bool Separator = false;
+    std::string Tag; // a text the program keeps with the item
+};
+
+struct Picture : Control {
+    std::string File; // the image, a file name in the program folder
 };
 
 struct OptionButton : Control {

@@ -38,6 +38,9 @@ class Form {
     virtual std::vector<Control*> controls() { return {}; }
     // Runs when the form is opened while it is not loaded; false when the load closed it again.
     virtual bool Load() { return true; }
+    // The window's public "<name>_Auto_Init" operation, which a language switch calls where a
+    // window offers one; false when it offers none.
+    virtual bool Auto_Init() { return false; }
 
     // Between a load and the form's unload (Exit, or its window closed).
     bool Loaded = false;
@@ -73,6 +76,14 @@ class Host {
     virtual void placeForm(Form& /*form*/, Form& /*owner*/, int /*leftTwips*/, int /*topTwips*/) {}
     // Places a WAV file's bytes on the clipboard as wave audio.
     virtual void setClipboardWave(const std::vector<unsigned char>& bytes) = 0;
+    // Takes wave audio off the clipboard, so that a paste cannot play an older recording.
+    virtual void clearClipboardWave() {}
+    // Shows a pop-up menu of the captions at the mouse pointer; the chosen index, or nothing.
+    virtual std::optional<size_t> popupMenu(const std::vector<std::string>& /*captions*/) {
+        return std::nullopt;
+    }
+    // Repaints a form's window at once, every control of it.
+    virtual void refreshForm(Form& /*form*/) {}
     // Starts a program from an argument vector without waiting; throws a RuntimeError when it
     // cannot be started.
     virtual void startProgram(const std::vector<std::string>& argv) = 0;

@@ -157,16 +157,36 @@ TEST_F(AlphabetTest, missingRateTicIsReportedAndTheWorkingTicKept) {
     EXPECT_TRUE(form.lastBuildFailed());
 }
 
-TEST_F(AlphabetTest, failingConcatenatorIsReportedForEveryCharacter) {
+TEST_F(AlphabetTest, failedRunsAreReportedOnceWithTheirCountAndTheFirstFile) {
+    // No mark tic at all: the rate's copy fails (its own box), then every run fails.
+    fs::remove(dir.path() / "marktic45baud.wav");
+    fs::remove(dir.path() / "marktic.wav");
+    fs::remove(dir.path() / "a.wav");
+    fs::remove(dir.path() / "dash.wav");
+    frmConstructAlphabet form(host);
+    form.cmdCreateAlphabet_Click();
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{
+                  "(error):53 (File not found) in procedure cmdCreateAlphabet_Click of Form "
+                  "frmConstructAlphabet",
+                  "(error):1002 (segjoin could not build 29 of the 29 character files, the first "
+                  "was a.wav) in procedure cmdCreateAlphabet_Click of Form frmConstructAlphabet",
+                  "Done."}));
+    EXPECT_TRUE(form.lastBuildFailed());
+    // A letter that was not built gives its figure no copy.
+    EXPECT_FALSE(fs::exists(dir.path() / "dash.wav"));
+    EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(AlphabetTest, concatenatorThatCannotStartIsReportedOnce) {
     fs::remove(dir.path() / "segjoin");
     frmConstructAlphabet form(host);
     form.cmdCreateAlphabet_Click();
-    std::vector<std::string> texts = host.messageTexts();
-    // 29 runs that cannot start, and 25 figure copies with no letter file to copy.
-    ASSERT_EQ(texts.size(), 29u + 25u + 1u);
-    EXPECT_EQ(texts[0], "(error):53 (File not found) in procedure cmdCreateAlphabet_Click of "
-                        "Form frmConstructAlphabet");
-    EXPECT_EQ(texts.back(), "Done.");
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{
+                  "(error):1002 (segjoin could not build 29 of the 29 character files, the first "
+                  "was a.wav) in procedure cmdCreateAlphabet_Click of Form frmConstructAlphabet",
+                  "Done."}));
 }
 
 } // namespace

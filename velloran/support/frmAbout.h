@@ -1,0 +1,63 @@
+// The About window: the program's version and makers, and the place where the user switches
+// the user-interface language through a pop-up menu of the installed languages.
+#pragma once
+
+#include "Controls.h"
+#include "Host.h"
+
+#include <string>
+#include <vector>
+
+namespace support {
+
+class frmAbout : public platform::Form {
+  public:
+    explicit frmAbout(platform::Host& host);
+    const char* formName() const override { return "frmAbout"; }
+    std::vector<platform::Control*> controls() override;
+    // The first opening (and the first after the window was closed) runs Form_Load.
+    bool Load() override;
+
+    std::string Caption;
+    platform::Picture picQuorvexLogo; // the program's makers
+    platform::Picture picVantorLogo;  // the voicemail system it serves
+    platform::Label lblQuorvexAddress1, lblQuorvexAddress2, lblQuorvexAddress3;
+    platform::Label lblTrademark;
+    platform::Label lblCopyright;
+    platform::Label lblVersionTitle;
+    platform::Label lblVersion;
+    platform::Label lblChangeLanguage;
+    platform::CommandButton cmdOK;
+    // Never in a menu bar: shown as a pop-up menu by "Change Language".
+    platform::MenuItem mnuSelectLanguage;
+    // One item per installed language; item 0 is always there. Tag: the language id.
+    std::vector<platform::MenuItem> mnuLanguageList;
+
+    void Form_Load();
+    // Hides the window; it stays loaded for the next opening.
+    void cmdOK_Click();
+    void lblChangeLanguage_Click();
+    void mnuLanguageList_Click(int index);
+    // The window was closed with its close box: the next opening loads it afresh.
+    void Form_Unload();
+
+  private:
+    platform::Host& host_;
+};
+
+// " 1.0 Build  17" for 1, 0, 17: the major number and the revision with the blank that
+// stands before a non-negative number, the minor number without it.
+std::string VersionText(int major, int minor, int revision);
+
+// The program's own version numbers.
+struct ProgramVersion {
+    int major, minor, revision;
+};
+ProgramVersion programVersion();
+
+namespace text {
+constexpr const char* kNoLanguages = "No loaded languages";
+constexpr const char* kAboutLoadError = "Error in from_load routing for frmAbout: ";
+} // namespace text
+
+} // namespace support
