@@ -10,7 +10,7 @@ namespace {
 const char kSilenceMarker[] = "<silence>";
 const char kLetterClass[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
 
-// Segment files of the characters other than letters and digits, after lower-casing.
+// Segment files of the characters other than letters and digits.
 const std::map<std::string, std::string>& segmentTable() {
     static const std::map<std::string, std::string> table = {
         {",", "comma.wav"},       {"?", "question.wav"},  {":", "colon.wav"},
@@ -91,13 +91,15 @@ SegmentSequence EncodeTextToSegments(const std::string& input, short& ShiftState
             ShiftState = ShiftFigures;
         }
 
-        const std::string lower = platform::toLower(c);
-        const char l = lower.size() == 1 ? lower[0] : '\0';
-        if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) {
-            group.push_back(lower + ".wav");
-        } else if (auto seg = segmentTable().find(lower); seg != segmentTable().end()) {
+        // Only the ASCII letters and digits have segments: a character that merely lower-cases
+        // to one (the dotted capital I, the Kelvin sign) is unknown.
+        const char a = c.size() == 1 ? c[0] : '\0';
+        if ((a >= 'A' && a <= 'Z') || (a >= 'a' && a <= 'z') || (a >= '0' && a <= '9')) {
+            group.push_back(std::string(1, a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) +
+                            ".wav");
+        } else if (auto seg = segmentTable().find(c); seg != segmentTable().end()) {
             group.push_back(seg->second);
-        } else if (auto un = unsupportedTable().find(lower); un != unsupportedTable().end()) {
+        } else if (auto un = unsupportedTable().find(c); un != unsupportedTable().end()) {
             diag(un->second);
         } else {
             diag("(error) unknown character encountered:" + c);

@@ -15,6 +15,10 @@ struct EncodeCase {
     std::vector<std::string> diagnostics;
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<EncodeCase> encodeCases() {
     const std::string star = "    '*' character not supported by Boudot protocol!  Skipped.";
     const std::string at = "    '@' character not supported by Boudot protocol!  Skipped.";
@@ -73,6 +77,14 @@ std::vector<EncodeCase> encodeCases() {
          "\xc3\xa9",
          {"smallsilence.wav", "FIGS.WAV", "LTRS.WAV"},
          {"(error) unknown character encountered:\xc3\x89"}},
+        {"DottedCapitalIIsUnknown",
+         "\xc4\xb0",
+         {"smallsilence.wav", "FIGS.WAV", "LTRS.WAV"},
+         {"(error) unknown character encountered:\xc4\xb0"}},
+        {"KelvinSignIsUnknown",
+         "A\xe2\x84\xaa",
+         {"smallsilence.wav", "LTRS.wav", "a.wav", "FIGS.WAV", "LTRS.WAV"},
+         {"(error) unknown character encountered:\xe2\x84\xaa"}},
         {"EveryPunctuationSegment",
          ",?:.'\"#$-()!&;/",
          {"smallsilence.wav", "FIGS.WAV", "comma.wav", "question.wav", "colon.wav", "period.wav",
