@@ -1,3 +1,4 @@
+#include "FileLookup.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
 #include "RegistryAPI.h"
@@ -13,23 +14,18 @@ namespace {
 
 constexpr auto kRoot = RegistryAPI::HKEY_LOCAL_MACHINE;
 
+// The tables are found whatever the letter case of their names, as the system they come from
+// finds them.
 std::string programFolderFile(const char* name) {
     std::string folder = platform::programFolder();
     if (folder.empty() || folder.back() != '/')
         folder += '/';
-    return folder + name;
-}
-
-std::string trimSpaces(const std::string& s) {
-    size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+    return platform::resolveFileNoCase(folder + name);
 }
 
 // A key or value as the tables hold it: upper case, and a single space when empty.
 std::string entryText(const std::string& token, bool trim) {
-    std::string s = platform::toUpper(trim ? trimSpaces(token) : token);
+    std::string s = platform::toUpper(trim ? platform::trimSpaces(token) : token);
     return s.empty() ? " " : s;
 }
 
@@ -65,7 +61,9 @@ void Translation::resolveDictionaryPath() {
     RegistryAPI::RegValue stored = RegistryAPI::ReadRegistryValue(
         kRoot, kRegistryKey, kRegistryValueName, RegistryAPI::REG_SZ, std::string());
     const std::string* path = std::get_if<std::string>(&stored);
-    dictionaryPath_ = path && !path->empty() && platform::fileExists(*path) ? *path : fallback;
+    const std::string storedPath = path ? platform::resolveFileNoCase(*path) : std::string();
+    dictionaryPath_ =
+        !storedPath.empty() && platform::fileExists(storedPath) ? storedPath : fallback;
 }
 
 void Translation::LoadDictionary() {
@@ -100,8 +98,8 @@ void Translation::LoadDictionary() {
 
     charKeys_.emplace();
     charValues_.emplace();
-    const std::string charPath =
-        (std::filesystem::path(dictionaryPath_).parent_path() / kCharReplacementFileName).string();
+    const std::string charPath = platform::resolveFileNoCase(
+        (std::filesystem::path(dictionaryPath_).parent_path() / kCharReplacementFileName).string());
     if (!platform::fileExists(charPath))
         return;
     platform::runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_); });

@@ -104,6 +104,24 @@ TEST_F(LoadDictionaryTest, shouldLoadBothTablesFromTheProgramFolderAndRecordTheP
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(LoadDictionaryTest, shouldFindBothTablesWhateverTheCaseOfTheirNames) {
+    const std::string dictionary = bin() + "/Dictionary.TXT";
+    testsupport::writeFile(dictionary, crlf({"KEY,VALUE", "vm, Voice Mail"}));
+    testsupport::writeFile(bin() + "/charreplacement.txt", crlf({"KEY,VALUE", "&, and"}));
+    Translation t(host);
+    t.LoadDictionary();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(t.DictionaryPath(), dictionary);
+    EXPECT_EQ(dictionaryOf(t), (Entries{{"VM", "VOICE MAIL"}}));
+    EXPECT_EQ(charReplacementOf(t), (Entries{{"&", " AND"}}));
+
+    // A stored path is matched the same way.
+    storePath(bin() + "/DICTIONARY.txt");
+    Translation stored(host);
+    stored.LoadDictionary();
+    EXPECT_EQ(stored.DictionaryPath(), dictionary);
+}
+
 // One line after the header, and the entry it gives in each file.
 struct LineCase {
     bool dictionary;      // try the line in dictionary.txt
