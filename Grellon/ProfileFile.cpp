@@ -56,6 +56,10 @@ bool keyValue(const std::string& line, std::string& key, std::string& value) {
         return false;
     key = trim(line.substr(0, eq));
     value = trim(line.substr(eq + 1));
+    // A value in matching quotes is read without them.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
     return true;
 }
 

@@ -84,6 +84,16 @@ TEST_F(TraceTest, settingsAreReadWithoutRegardToCase) {
     EXPECT_EQ(out, "to the console ok\n");
 }
 
+TEST_F(TraceTest, quotedSettingsAreReadWithoutTheirQuotes) {
+    settings("[TRACE]\nLevel=\"3\"\nOutputTo='Console'\n");
+    std::string out = stdoutOf([] {
+        EXPECT_EQ(TraceGetLevel(nullptr), 3);
+        EXPECT_EQ(TracePrintf(nullptr, 3, "shown\n"), 0);
+    });
+    EXPECT_EQ(out, "shown\n");
+    EXPECT_EQ(readFile(ini), "[TRACE]\nLevel=\"3\"\nOutputTo='Console'\n") << "nothing rewritten";
+}
+
 struct OutputToCase {
     const char* value;
     bool accepted;
