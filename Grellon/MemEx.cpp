@@ -44,11 +44,14 @@ std::byte* asAddress(uintptr_t a) {
     return reinterpret_cast<std::byte*>(a);
 }
 
-// The heap named in the header of a live allocation; null when the address is not one, so
-// that freed or foreign memory is never read.
+// Raised for an address that is no live block; the call ends with its failure report.
+struct NotALiveBlock {};
+
+// The heap named in the header of a live allocation. Freed or foreign memory is never read:
+// an address that is no live block raises NotALiveBlock.
 MemHeap* ownerInHeader(uintptr_t header) {
     if (!MemHeap::owning(asAddress(header)))
-        return nullptr;
+        throw NotALiveBlock{};
     MemHeap* owner;
     std::memcpy(&owner, asAddress(header), sizeof owner);
     return owner;

@@ -237,20 +237,24 @@ TEST_F(MemExTest, pointersThatAreNoLiveBlockAreReportedAndChangeNothing) {
         SCOPED_TRACE(c.what);
         const uintptr_t header = reinterpret_cast<uintptr_t>(c.block) - MEM_HEADER_SIZE;
 
+        // The failure report at level 1, so that a double free shows at the normal level.
         captured.lines.clear();
         EXPECT_EQ(MemFreeEx(nullptr, c.block, "f.c", 7), reinterpret_cast<void*>(header));
-        ASSERT_EQ(captured.lines.size(), 2u);
-        EXPECT_EQ(captured.lines[0].text, "MemSize(" + hex8(header) + ") : FAILURE");
-        EXPECT_EQ(captured.lines[1].level, 3);
-        EXPECT_EQ(captured.lines[1].text,
-                  "f.c(7) : MemFreeEx(" + hex8(header) + ") : FAILURE - sizBlock 0");
+        ASSERT_EQ(captured.lines.size(), 1u);
+        EXPECT_EQ(captured.lines[0].level, 1);
+        EXPECT_EQ(captured.lines[0].text,
+                  "Grellon/MemEx(335) : Exception caught in Method MemFreeEx | Data hMem 00000000 "
+                  "lpBlock " +
+                      hex8(header));
 
         captured.lines.clear();
         EXPECT_EQ(MemReAllocEx(nullptr, c.block, 64, 0, "f.c", 8), nullptr);
-        ASSERT_EQ(captured.lines.size(), 2u);
-        EXPECT_EQ(captured.lines[1].level, 3);
-        EXPECT_EQ(captured.lines[1].text,
-                  "f.c(8) : MemReAllocEx(00000040) : FAILURE - sizBlockOld 0");
+        ASSERT_EQ(captured.lines.size(), 1u);
+        EXPECT_EQ(captured.lines[0].level, 1);
+        EXPECT_EQ(captured.lines[0].text,
+                  "Grellon/MemEx(277) : Exception caught in Method MemReAllocEx | Data hMem "
+                  "00000000 lpBlock " +
+                      hex8(header) + " sizBlock 64 dwFlags 00000000");
     }
     EXPECT_TRUE(allBytes(foreign, sizeof foreign, 0x5A));
     EXPECT_TRUE(allBytes(neighbour, 32, 0x77));
@@ -372,9 +376,11 @@ TEST_F(MemExTest, linesBelowTheTraceLevelAreNotWritten) {
     void* block = MemAllocEx(nullptr, 10, 0, "t", 1);
     MemFreeEx(nullptr, block, "t", 2);
     EXPECT_TRUE(captured.lines.empty());
-    MemFreeEx(nullptr, block, "t", 3); // a double free is still reported at level 3
-    ASSERT_EQ(captured.lines.size(), 2u);
-    EXPECT_EQ(linesContaining("FAILURE"), 2u);
+    ASSERT_EQ(TraceSetLevel(nullptr, 1), 0);
+    captured.lines.clear();
+    MemFreeEx(nullptr, block, "t", 3); // a double free is reported at the normal level
+    ASSERT_EQ(captured.lines.size(), 1u);
+    EXPECT_EQ(linesContaining("Exception caught in Method MemFreeEx"), 1u);
 }
 
 TEST_F(MemExTest, threadsAllocateResizeAndFreeAtOnce) {

@@ -311,7 +311,9 @@ TEST_F(StrDupTest, copyComesFromTheHeapManagerAndGoesBackToIt) {
     EXPECT_EQ(lines.back().text, "Grellon/STR(157) : MemFreeEx(" + hex8(header) + ") : SUCCESS");
     EXPECT_EQ(StrDupFree(copy), -1) << "a second release fails";
     EXPECT_EQ(lines.back().text,
-              "Grellon/STR(157) : MemFreeEx(" + hex8(header) + ") : FAILURE - sizBlock 0");
+              "Grellon/MemEx(335) : Exception caught in Method MemFreeEx | Data hMem 00000000 "
+              "lpBlock " +
+                  hex8(header));
 
     char* empty = StrDup("");
     ASSERT_NE(empty, nullptr);
