@@ -11,8 +11,10 @@
 
 namespace {
 
+#ifdef GRELLON_TEST_HOOKS
 std::atomic<size_t> g_capacity{0};
 std::atomic<bool> g_raise{false};
+#endif
 thread_local int t_lastError = 0;
 
 // Every heap ever made; heaps are never destroyed, so the list is never torn down either.
@@ -25,9 +27,12 @@ std::vector<MemHeap*>& registry() {
     return *heaps;
 }
 
+// Tests make heaps fail on purpose; the shipped library has no such switch.
 void raiseIfAsked() {
+#ifdef GRELLON_TEST_HOOKS
     if (g_raise.load())
         throw std::runtime_error("heap fault");
+#endif
 }
 
 std::nullptr_t fail(int error) {
@@ -37,6 +42,7 @@ std::nullptr_t fail(int error) {
 
 } // namespace
 
+#ifdef GRELLON_TEST_HOOKS
 namespace grellon::testing {
 
 void setHeapCapacity(size_t bytes) {
@@ -47,6 +53,7 @@ void setHeapRaise(bool raise) {
 }
 
 } // namespace grellon::testing
+#endif
 
 MemHeap* MemHeap::create() {
     raiseIfAsked();
@@ -81,8 +88,13 @@ int MemHeap::lastError() {
 }
 
 bool MemHeap::fits(size_t moreBytes) const {
+#ifdef GRELLON_TEST_HOOKS
     const size_t capacity = g_capacity.load();
     return capacity == 0 || (moreBytes <= capacity && used_ <= capacity - moreBytes);
+#else
+    (void)moreBytes;
+    return true;
+#endif
 }
 
 std::byte* MemHeap::allocate(size_t bytes, bool zeroFill) {
