@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "Step.h"
 
 #include <sys/stat.h>
 
@@ -83,7 +84,9 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
     for (const std::string& name : sequence.closing)
         AddToCommandLine(name);
     AddToCommandLine(quoted(outputPath));
-    makeWritable(outputPath);
+    // A read-only mark that cannot be cleared is reported; the final run is still tried.
+    platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
+                      [&] { makeWritable(outputPath); });
     RunCommandLine();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -190,6 +191,39 @@ TEST_F(FrmMainTest, readOnlyOutputIsReplaced) {
     struct stat st;
     ::stat(out.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
+    // Only the file's owner may clear its mark: try as an unprivileged user on root's file.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file that another user cannot change";
+    writeFile(out, "stale");
+    ::chmod(out.c_str(), 0444);
+    fs::permissions(dir.path(), fs::perms::all);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        build("A", false);
+        const std::string& diag = form->txtDiag.Text;
+        const bool reported =
+            diag.find("(error):70 (Permission denied) in procedure "
+                      "cmdConstructWavFromString_Click of Form frmMain\r\n") != std::string::npos;
+        // The final run went on: segjoin was started for the output and could not write it.
+        const bool finalRunTried =
+            form->commandLine().find(out) != std::string::npos &&
+            diag.find("(error):1002 (segjoin could not build " + out) != std::string::npos;
+        if (!reported || !finalRunTried)
+            std::fputs(diag.c_str(), stderr);
+        ::_exit(reported && finalRunTried ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "cannot act as an unprivileged user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(out), "stale");
 }
 
 TEST_F(FrmMainTest, pathsWithSpacesAndQuotesStayOneArgument) {
