@@ -70,3 +70,11 @@ bool haveProgram(const std::string& name);
 std::string decodeTty(const std::string& wavPath, const std::string& rate = "45.45");
 
 } // namespace testsupport
+
+// Ends the calling test as skipped, visibly, when the TTY decoder is not installed: a check
+// that needs it never passes in silence.
+#define SKIP_WITHOUT_DECODER()                                                                     \
+    do {                                                                                           \
+        if (!testsupport::haveProgram("minimodem"))                                                \
+            GTEST_SKIP() << "minimodem is not installed: the audio cannot be decoded";             \
+    } while (0)

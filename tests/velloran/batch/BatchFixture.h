@@ -40,20 +40,11 @@ class BatchFixture : public ::testing::Test {
 
     std::string log(const char* name) { return readFile(program.file(name)); }
 
-    // Skips the calling test, visibly, when the TTY decoder is not installed.
-    static bool haveDecoder() { return haveProgram("minimodem"); }
-
     TempDir program; // the program folder
     TempDir work;    // where the prompts go
     ScriptedHost host;
     std::unique_ptr<construction::frmMain> main;
     batch::frmSplashScreen splash;
 };
-
-#define REQUIRE_DECODER()                                                                          \
-    do {                                                                                           \
-        if (!haveDecoder())                                                                        \
-            GTEST_SKIP() << "minimodem is not installed: the prompts cannot be decoded";           \
-    } while (0)
 
 } // namespace batchtest

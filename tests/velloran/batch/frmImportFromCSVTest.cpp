@@ -141,7 +141,7 @@ TEST_F(CsvImportTest, validRowsAreBuiltAndEveryRowIsLogged) {
     EXPECT_TRUE(main->txtDiag.Text.empty());
     EXPECT_TRUE(host.clipboardWaves.empty());
 
-    REQUIRE_DECODER();
+    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
     EXPECT_EQ(decodeTty(work.file("quoted.wav")), "CALL 555, THEN PRESS 1");
     EXPECT_EQ(decodeTty(work.file("EXISTING.wav")), "REPLACED");

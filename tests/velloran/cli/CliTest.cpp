@@ -67,15 +67,14 @@ TEST_F(CliTest, buildPrintsTheDiagnosticLinesAndRecordsTheDictionary) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "File path=" + out + "\nOriginal String=HI 5\nNew Text= HI 5\n\n");
     EXPECT_EQ(r.err, "Done.\n");
-    if (haveProgram("minimodem")) {
-        EXPECT_EQ(decodeTty(out), " HI 5");
-    }
     const std::string registry = readFile(dir.file("registry.reg"));
     EXPECT_NE(registry.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Benchmoor\\Administration "
                             "Tools\\Velloran]"),
               std::string::npos)
         << registry;
     EXPECT_NE(registry.find("\"Dictionary Path\""), std::string::npos) << registry;
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(out), " HI 5");
 }
 
 TEST_F(CliTest, relativeOutputBelongsToTheCallersFolderAndDefaultIsHome) {
@@ -124,9 +123,8 @@ TEST_F(CliTest, alphabetAtFiftyBaudRebuildsTheSetAndTextsDecodeAtThatRate) {
     const std::string out = work.file("fifty.wav");
     r = velloran({"build", "--no-translation", "-o", out, "CALL 911 NOW"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    if (haveProgram("minimodem")) {
-        EXPECT_EQ(decodeTty(out, "50"), "CALL 911 NOW");
-    }
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(out, "50"), "CALL 911 NOW");
 }
 
 TEST_F(CliTest, importCsvBuildsTheRowsAndPrintsTheLogsPath) {
@@ -148,8 +146,7 @@ TEST_F(CliTest, importCsvBuildsTheRowsAndPrintsTheLogsPath) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "Done.  1 rows processed,  1 of them were good.\n"
                      "Done.  View log file now?\n");
-    if (!haveProgram("minimodem"))
-        GTEST_SKIP() << "minimodem is not installed: the prompts cannot be decoded";
+    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
     EXPECT_EQ(decodeTty(work.file("all.wav")), " ALL GOOD");
 }
@@ -225,8 +222,7 @@ TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
     EXPECT_EQ(off.exitCode, 1);
     EXPECT_NE(off.err.find("Continue anyway?"), std::string::npos);
 
-    if (!haveProgram("minimodem"))
-        GTEST_SKIP() << "minimodem is not installed: the prompts cannot be decoded";
+    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/sub/Sub.WAV"), " SUB PROMPT");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HelloENX001.wav"), " HELLO");
