@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs (only when one is missing),
 # then configures and builds into the given folder. Quick when nothing changed.
 #   scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
+# Extra cmake arguments are applied whether or not the folder was configured before.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$top/build}"
@@ -20,14 +21,25 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    sudo=(sudo -n)
+  else
+    echo "setup: these packages are missing and cannot be installed without root:" \
+      "${missing[*]}; install them (apt-get install ${missing[*]}) or run this script as root." >&2
+    exit 1
+  fi
   echo "setup: installing ${missing[*]}" >&2
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
 fi
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+elif [ "$#" -gt 0 ]; then
+  cmake -S "$top" -B "$build_dir" "$@" >/dev/null
 fi
 log="$build_dir/build.log"
 if ! cmake --build "$build_dir" -j"$(nproc)" >"$log" 2>&1; then
