@@ -4,6 +4,7 @@
 #include "Process.h"
 #include "ProgramFolder.h"
 #include "Step.h"
+#include "SystemTexts.h"
 
 #include <filesystem>
 #include <system_error>
@@ -143,13 +144,13 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
             step([&] { copyOver(c.file, c.figure); });
     }
     if (failedRuns > 0)
-        report(platform::RuntimeError(platform::err::SegjoinFailed,
-                                      "segjoin could not build " + std::to_string(failedRuns) +
-                                          " of the " + std::to_string(total) +
-                                          " character files, the first was " + firstFailed));
+        report(platform::RuntimeError(
+            platform::err::SegjoinFailed,
+            platform::text::kSegjoinCouldNotBuild + std::to_string(failedRuns) + " of the " +
+                std::to_string(total) + " character files, the first was " + firstFailed));
 
     host_.setBusy(false);
-    host_.messageBox("Done.");
+    host_.messageBox(platform::text::kDone);
 }
 
 void frmConstructAlphabet::cmdExit_Click() {

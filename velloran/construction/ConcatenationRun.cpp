@@ -6,6 +6,7 @@
 #include "Process.h"
 #include "ProgramFolder.h"
 #include "Step.h"
+#include "SystemTexts.h"
 
 #include <sys/stat.h>
 
@@ -57,7 +58,7 @@ void frmMain::RunCommandLine() {
     int status = platform::runHidden(argv);
     if (status != 0)
         throw platform::RuntimeError(platform::err::SegjoinFailed,
-                                     "segjoin could not build " + argv.back());
+                                     platform::text::kSegjoinCouldNotBuild + argv.back());
     outcome_.built = true;
 }
 

@@ -6,6 +6,7 @@
 #include "Process.h"
 #include "ProgramFolder.h"
 #include "Step.h"
+#include "SystemTexts.h"
 #include "Text.h"
 #include "Viewer.h"
 #include "mdlPriority.h"
@@ -165,7 +166,7 @@ void frmMain::cmdConstructWavFromString_Click() {
             step([&] { host_.messageBox(text::kNotBuilt + outputPath); });
         } else {
             step([&] { myCopyWavToClipboard(outputPath); });
-            step([&] { host_.messageBox(text::kDone); });
+            step([&] { host_.messageBox(platform::text::kDone); });
         }
     }
 }

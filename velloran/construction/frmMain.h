@@ -114,7 +114,6 @@ constexpr const char* kEmptyInput =
 constexpr const char* kRemoteSession =
     "This tool cannot run in a Windows Terminal Server sessions because of it's interaction "
     "with WAV drivers.  Exiting...";
-constexpr const char* kDone = "Done.";
 constexpr const char* kSkipped = "File skipped per dictionary translation rules";
 constexpr const char* kNotBuilt = "The WAV file was not built: ";
 constexpr const char* kBrowseTitle = "Select file to store WAV output";

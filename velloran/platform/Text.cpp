@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include "Utf8.h"
+
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
@@ -7,44 +9,10 @@
 namespace platform {
 namespace {
 
-// Length of the UTF-8 sequence starting at s[i], or 1 for a byte that starts none.
+// Length of the character at s[i]: its UTF-8 sequence, or 1 for a byte that starts none.
 size_t sequenceLength(const std::string& s, size_t i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size())
-        return 1;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 1;
-    return n;
-}
-
-char32_t decode(const std::string& s, size_t i, size_t n) {
-    auto b = static_cast<unsigned char>(s[i]);
-    if (n == 1)
-        return b;
-    char32_t c = b & (0xFF >> (n + 1));
-    for (size_t k = 1; k < n; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return c;
-}
-
-void encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    const size_t n = utf8::sequenceLength(s, i);
+    return n == 0 ? 1 : n;
 }
 
 locale_t utf8Locale() {
@@ -66,10 +34,10 @@ template <typename Map> std::string mapCase(const std::string& text, Map map) {
         } else if (n == 1) {
             out += text[i]; // not UTF-8: leave the byte alone
         } else {
-            char32_t c = decode(text, i, n);
+            char32_t c = utf8::decode(text, i, n);
             auto mapped = static_cast<char32_t>(map(static_cast<wint_t>(c), utf8Locale()));
             // One character in, one character out.
-            encode(mapped ? mapped : c, out);
+            utf8::append(mapped ? mapped : c, out);
         }
         i += n;
     }

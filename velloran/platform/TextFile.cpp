@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "Errors.h"
+#include "Utf8.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,46 +17,6 @@ constexpr char16_t Cp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at bytes[i] (no overlong forms, no surrogates,
-// nothing above U+10FFFF), or 0 when none starts there.
-size_t utf8Length(const std::string& bytes, size_t i) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
-    auto cont = [&](size_t k) { return i + k < bytes.size() && (at(k) & 0xC0) == 0x80; };
-    unsigned char b = at(0);
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF)
-        return cont(1) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        if ((b == 0xE0 && at(1) < 0xA0) || (b == 0xED && at(1) >= 0xA0))
-            return 0;
-        return 3;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3))
-            return 0;
-        if ((b == 0xF0 && at(1) < 0x90) || (b == 0xF4 && at(1) >= 0x90))
-            return 0;
-        return 4;
-    }
-    return 0;
-}
 
 // The error for a path that cannot be opened: a missing folder is "Path not found", a
 // missing file in an existing folder "File not found".
@@ -77,14 +38,14 @@ std::string decodeText(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
-        size_t n = utf8Length(bytes, i);
+        size_t n = utf8::sequenceLength(bytes, i);
         if (n > 0) {
             out.append(bytes, i, n);
             i += n;
             continue;
         }
         auto b = static_cast<unsigned char>(bytes[i++]);
-        appendUtf8(b < 0xA0 ? Cp1252High[b - 0x80] : b, out);
+        utf8::append(b < 0xA0 ? Cp1252High[b - 0x80] : b, out);
     }
     return out;
 }

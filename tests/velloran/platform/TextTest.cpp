@@ -1,4 +1,5 @@
 #include "Text.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,23 @@ TEST(Text, caseConversionKeepsOneCharacterForOne) {
                                    "b")
                   .size(),
               3u);
+}
+
+// One rule for every reader of text: overlong forms, surrogates and cut sequences are bytes
+// that stand alone, both where text is split into characters and where a file is decoded.
+TEST(Text, malformedSequencesAreSingleBytesEverywhere) {
+    struct Case {
+        const char* bytes;
+        size_t characters;
+    };
+    for (const Case& c : {Case{"\xc0\x80", 2}, Case{"\xed\xa0\x80", 3}, Case{"\xf4\x90\x80\x80", 4},
+                          Case{"\xe2\x82", 2}, Case{"\xf0\x9f\x98\x80", 1}}) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(platform::characters(c.bytes).size(), c.characters);
+        EXPECT_EQ(platform::toUpper(c.bytes), c.bytes);
+        // A file reader takes each lone byte as a Windows-1252 character instead.
+        EXPECT_EQ(platform::characters(platform::decodeText(c.bytes)).size(), c.characters);
+    }
 }
 
 TEST(Text, findAndEqualWithoutRegardToCase) {
