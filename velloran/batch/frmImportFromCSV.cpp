@@ -99,7 +99,8 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         while (!file.atEnd()) {
             const std::string row = file.readLine();
             WriteLogLine(row);
-            const std::vector<std::string> tokens = Module1::GetTokens(row, ",", true);
+            const std::vector<std::string> tokens = Module1::GetTokens(
+                row, ",", true, [this](const std::string& line) { main_.DiagOutput(line); });
             if (tokens.size() == 2) {
                 const std::string output = resolveAgainst(tokens[0], path);
                 if (bIsLegalFileName(output)) {

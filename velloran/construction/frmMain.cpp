@@ -70,13 +70,11 @@ frmMain::frmMain(platform::Host& host) : host_(host), translation_(host), alphab
     seperator = separator();
     mnuAbout = menu("About");
 
-    // Code outside the window writes its diagnostic lines through this one window.
-    Module1::setDiagOutputTarget([this](const std::string& line) { DiagOutput(line); });
+    // The tables' loading writes its diagnostic lines through this window.
+    translation_.setDiagOutput([this](const std::string& line) { DiagOutput(line); });
 }
 
-frmMain::~frmMain() {
-    Module1::setDiagOutputTarget(nullptr);
-}
+frmMain::~frmMain() = default;
 
 void frmMain::Form_Load(bool refuseRemoteSession) {
     mdlPriority::SetProcessPriority(mdlPriority::BELOW_NORMAL_PRIORITY_CLASS);

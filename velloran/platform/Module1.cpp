@@ -17,21 +17,6 @@ const std::string Marker = "#@#";
 const std::string LeftDoubleQuote = "\xE2\x80\x9C";
 const std::string RightDoubleQuote = "\xE2\x80\x9D";
 
-std::function<void(const std::string&)>& diagTarget() {
-    static std::function<void(const std::string&)> target;
-    return target;
-}
-
-void reportFailure(const platform::RuntimeError& e) {
-    DiagOutput("(error) in GetTokens function: " + e.description() +
-               " number=" + std::to_string(e.number()));
-}
-
-// Runs one step of GetTokens; a failure is reported and the next step runs all the same.
-template <typename Body> void runStep(Body&& body) {
-    platform::runStep(reportFailure, body);
-}
-
 // Puts the delimiter back for every marker between each pair of quotes. An opening quote
 // without a closing one protects nothing.
 void restoreQuotedDelimiters(std::string& line, const std::string& delimiter) {
@@ -52,8 +37,18 @@ void restoreQuotedDelimiters(std::string& line, const std::string& delimiter) {
 
 } // namespace
 
-std::vector<std::string> GetTokens(std::string line, const std::string& delimiter,
-                                   const bool& trim) {
+std::vector<std::string> GetTokens(std::string line, const std::string& delimiter, const bool& trim,
+                                   const DiagSink& diag) {
+    // A failed step is reported and the next step runs all the same.
+    auto runStep = [&diag](auto&& body) {
+        platform::runStep(
+            [&diag](const platform::RuntimeError& e) {
+                if (diag)
+                    diag("(error) in GetTokens function: " + e.description() +
+                         " number=" + std::to_string(e.number()));
+            },
+            body);
+    };
     std::vector<std::string> fields;
     runStep([&] { line = platform::replaceAllNoCase(line, delimiter, Marker); });
     runStep([&] {
@@ -79,15 +74,6 @@ std::vector<std::string> GetTokens(std::string line, const std::string& delimite
                 field = platform::trimSpaces(field);
         });
     return fields;
-}
-
-void DiagOutput(const std::string& text) {
-    if (const auto& target = diagTarget())
-        target(text);
-}
-
-void setDiagOutputTarget(std::function<void(const std::string&)> target) {
-    diagTarget() = std::move(target);
 }
 
 } // namespace Module1

@@ -34,12 +34,13 @@ std::string entryText(const std::string& token, bool trim) {
 // (the file cannot be opened, or has not even a header line) ends the reading of this file;
 // the entries read so far stay.
 void readTable(const std::string& path, bool trim, std::vector<std::string>& keys,
-               std::vector<std::string>& values) {
+               std::vector<std::string>& values, const Module1::DiagSink& diag) {
     platform::TextFileReader file(path);
     file.readLine();
     const std::string delimiter = ",";
     while (!file.atEnd()) {
-        std::vector<std::string> fields = Module1::GetTokens(file.readLine(), delimiter, trim);
+        std::vector<std::string> fields =
+            Module1::GetTokens(file.readLine(), delimiter, trim, diag);
         if (fields.size() != 2)
             continue;
         std::string key = entryText(fields[0], trim);
@@ -93,8 +94,9 @@ void Translation::LoadDictionary() {
 
     dictionaryKeys_.emplace();
     dictionaryValues_.emplace();
-    platform::runStep(
-        report, [&] { readTable(dictionaryPath_, true, *dictionaryKeys_, *dictionaryValues_); });
+    platform::runStep(report, [&] {
+        readTable(dictionaryPath_, true, *dictionaryKeys_, *dictionaryValues_, diag_);
+    });
 
     charKeys_.emplace();
     charValues_.emplace();
@@ -102,7 +104,7 @@ void Translation::LoadDictionary() {
         (std::filesystem::path(dictionaryPath_).parent_path() / kCharReplacementFileName).string());
     if (!platform::fileExists(charPath))
         return;
-    platform::runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_); });
+    platform::runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_, diag_); });
 }
 
 } // namespace translation

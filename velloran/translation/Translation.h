@@ -26,6 +26,9 @@ class Translation {
     std::string FilterDictionary(const std::string& text);
     std::string FilterCharReplacement(const std::string& text);
 
+    // Where the loading writes its diagnostic lines (the owning window's).
+    void setDiagOutput(std::function<void(const std::string&)> diag) { diag_ = std::move(diag); }
+
     const std::string& DictionaryPath() const { return dictionaryPath_; }
     const Table& DictionaryKeys() const { return dictionaryKeys_; }
     const Table& DictionaryValues() const { return dictionaryValues_; }
@@ -38,6 +41,7 @@ class Translation {
 
     platform::Host& host_;
     std::string formName_;
+    std::function<void(const std::string&)> diag_;
     std::string dictionaryPath_;
     Table dictionaryKeys_, dictionaryValues_, charKeys_, charValues_;
 };

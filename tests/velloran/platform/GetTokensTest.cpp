@@ -88,15 +88,4 @@ TEST(GetTokens, handlesLinesLongerThan32767Characters) {
     EXPECT_EQ(fields[3], "");
 }
 
-TEST(GetTokens, forwardsDiagnosticLinesToTheInstalledTarget) {
-    std::vector<std::string> lines;
-    Module1::DiagOutput("before any target"); // dropped
-    Module1::setDiagOutputTarget([&](const std::string& text) { lines.push_back(text); });
-    Module1::DiagOutput("");
-    Module1::DiagOutput("    Unsupported character");
-    Module1::setDiagOutputTarget(nullptr);
-    Module1::DiagOutput("after");
-    EXPECT_EQ(lines, (Fields{"", "    Unsupported character"}));
-}
-
 } // namespace
