@@ -14,6 +14,7 @@ velloran_add_test(velloran_cli_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/ConsoleHostTest.cpp
   LIBS cli)
+target_compile_definitions(velloran_cli_tests PRIVATE VELLORAN_VERSION="${PROJECT_VERSION}")
 add_dependencies(velloran_cli_tests velloran segment_set)
 
 # The Qt views, driven through their real widgets on the offscreen platform.

@@ -37,7 +37,7 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
 
     RunResult version = velloran({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "velloran 0.1.0\n");
+    EXPECT_EQ(version.out, std::string("velloran ") + VELLORAN_VERSION + "\n");
 
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"frobnicate"},

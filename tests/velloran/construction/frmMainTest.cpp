@@ -357,12 +357,15 @@ TEST_F(FrmMainTest, clipboardCopyOfEmptyAndMissingFiles) {
     EXPECT_TRUE(host.clipboardWaves[0].empty());
 
     form->myCopyWavToClipboard(dir.file("missing.wav"));
-    std::vector<std::string> texts = host.messageTexts();
-    ASSERT_GE(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "(error):53 (File not found) in procedure myCopyWavToClipboard of Form "
-                        "frmMain");
-    for (const std::string& t : texts)
-        EXPECT_EQ(t.rfind("(error):", 0), 0u) << t;
+    // The open fails, then the read, the close and the copy that depend on it, each with
+    // its own box; the clipboard still gets an empty block.
+    auto box = [](const std::string& error) {
+        return "(error):" + error + " in procedure myCopyWavToClipboard of Form frmMain";
+    };
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{box("53 (File not found)"),
+                                                             box("52 (Bad file name or number)"),
+                                                             box("52 (Bad file name or number)"),
+                                                             box("9 (Subscript out of range)")}));
     ASSERT_EQ(host.clipboardWaves.size(), 2u);
     EXPECT_TRUE(host.clipboardWaves[1].empty());
 }
