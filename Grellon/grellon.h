@@ -61,7 +61,7 @@ GRELLON_API int32_t DefaultTraceFilter(uintptr_t user, int32_t level, uintptr_t 
 GRELLON_API int32_t DefaultTraceWriter(uintptr_t user, int32_t level, const char* text,
                                        uintptr_t reserved1, uintptr_t reserved2);
 
-/* @@MEMORY@@ heap manager declarations follow this line. */
+/* ---- Heap manager ------------------------------------------------------ */
 
 /* A heap of the heap manager. Heaps are never destroyed. */
 typedef struct MemHeap* HMEMHEAP;
@@ -83,7 +83,7 @@ GRELLON_API void* MemReAllocEx(HMEMHEAP hMem, void* lpBlock, int32_t sizBlock, u
 GRELLON_API void* MemFreeEx(HMEMHEAP hMem, void* lpBlock, const char* file, uint32_t line);
 GRELLON_API int64_t MemSize(HMEMHEAP hMemLocal, const void* lpBlock);
 
-/* @@STRINGS@@ string utility declarations follow this line. */
+/* ---- String utilities -------------------------------------------------- */
 
 /* Null-terminated byte strings in UTF-8; functions that edit a buffer in place return it,
  * and the caller guarantees its size. A null pointer where text is needed gives the
