@@ -16,6 +16,8 @@
 using testsupport::TempDir;
 using testsupport::writeFile;
 
+using testsupport::ScopedEnv;
+
 namespace {
 
 struct Line {
@@ -70,7 +72,6 @@ class MemExTest : public ::testing::Test {
   protected:
     void SetUp() override {
         writeFile(dir.file("trace.ini"), "[TRACE]\nLevel=9\n");
-        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
         captured.instance = TraceInit(TRACE_VERSION, this);
         ASSERT_NE(captured.instance, nullptr);
         TraceSetCallback(nullptr, reinterpret_cast<uintptr_t>(&captured), levelFilter, capture, 0,
@@ -82,7 +83,6 @@ class MemExTest : public ::testing::Test {
         HTRACE d = TraceInit(TRACE_VERSION, this);
         while (TraceTerm(d) == 0) {
         }
-        ::unsetenv("SEGJOIN_TRACE_INI");
     }
 
     const Line& last() {
@@ -97,6 +97,7 @@ class MemExTest : public ::testing::Test {
     }
 
     TempDir dir;
+    ScopedEnv traceSettings{"SEGJOIN_TRACE_INI", dir.file("trace.ini")};
     Captured captured;
 };
 

@@ -14,6 +14,8 @@
 using testsupport::TempDir;
 using testsupport::writeFile;
 
+using testsupport::ScopedEnv;
+
 namespace {
 
 // A buffer with room to grow and a known filling behind the text.
@@ -280,16 +282,15 @@ class StrDupTest : public ::testing::Test {
   protected:
     void SetUp() override {
         writeFile(dir.file("trace.ini"), "[TRACE]\nLevel=9\n");
-        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
         TraceSetCallback(nullptr, reinterpret_cast<uintptr_t>(&lines), acceptAll, capture, 0, 0);
     }
     void TearDown() override {
         HTRACE d = TraceInit(TRACE_VERSION, this);
         while (TraceTerm(d) == 0) {
         }
-        ::unsetenv("SEGJOIN_TRACE_INI");
     }
     TempDir dir;
+    ScopedEnv traceSettings{"SEGJOIN_TRACE_INI", dir.file("trace.ini")};
     std::vector<Line> lines;
 };
 

@@ -13,6 +13,8 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
+using testsupport::ScopedEnv;
+
 namespace {
 
 struct Captured {
@@ -32,15 +34,11 @@ int32_t capture(uintptr_t user, int32_t level, const char* text, uintptr_t, uint
 // Each test gets its own trace.ini and leaves no instance behind.
 class TraceTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ini = dir.file("trace.ini");
-        ::setenv("SEGJOIN_TRACE_INI", ini.c_str(), 1);
-    }
+    void SetUp() override { ini = dir.file("trace.ini"); }
     void TearDown() override {
         HTRACE d = TraceInit(TRACE_VERSION, this);
         while (TraceTerm(d) == 0) {
         }
-        ::unsetenv("SEGJOIN_TRACE_INI");
     }
     void settings(const std::string& text) { writeFile(ini, text); }
 
@@ -60,6 +58,7 @@ class TraceTest : public ::testing::Test {
     }
 
     TempDir dir;
+    ScopedEnv traceSettings{"SEGJOIN_TRACE_INI", dir.file("trace.ini")};
     std::string ini;
     Captured captured;
 };
@@ -170,7 +169,7 @@ TEST_F(TraceTest, setLevelWritesNewSettingsFileWithSection) {
 }
 
 TEST_F(TraceTest, unwritableSettingsFileIsIgnored) {
-    ::setenv("SEGJOIN_TRACE_INI", "/proc/no-such-folder/trace.ini", 1);
+    ScopedEnv unwritable("SEGJOIN_TRACE_INI", "/proc/no-such-folder/trace.ini");
     EXPECT_EQ(TraceSetLevel(nullptr, 2), 0);
     EXPECT_EQ(TraceGetLevel(nullptr), 2);
 }

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -187,7 +189,7 @@ void copyProgramFolder(const std::string& dest) {
         const std::string name = entry.path().filename().string();
         const std::string ext = entry.path().extension().string();
         bool wanted = name == "segjoin" || name == "velloran" || name.rfind("libgrellon", 0) == 0 ||
-                      ext == ".wav" || ext == ".txt" || ext == ".htm";
+                      ext == ".wav" || ext == ".txt" || ext == ".htm" || ext == ".png";
         if (wanted && entry.is_regular_file() && name.rfind("MultiWAVChunk", 0) != 0)
             fs::copy_file(entry.path(), fs::path(dest) / name,
                           fs::copy_options::overwrite_existing);
@@ -208,6 +210,34 @@ std::string decodeTty(const std::string& wavPath, const std::string& rate) {
         argv.push_back(rate);
     }
     return run(argv).out;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name))
+        old_ = old;
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+PrivateProgramFolder::PrivateProgramFolder()
+    : registry_("VELLORAN_REGISTRY", dir_.file("registry.reg")),
+      trace_("SEGJOIN_TRACE_INI", dir_.file("trace.ini")), remote_("XRDP_SESSION", nullptr) {
+    copyProgramFolder(dir_.path().string());
+    platform::setProgramFolder(dir_.path().string());
+}
+
+PrivateProgramFolder::~PrivateProgramFolder() {
+    platform::setProgramFolder("");
+    (void)::chdir("/");
 }
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,39 @@ std::string fixturesDir();
 // Copies the built program folder (executables, libraries, WAV and text data) into dest, so a
 // test can write there without touching build/bin or other tests.
 void copyProgramFolder(const std::string& dest);
+
+// Sets an environment variable (unsets it, for a null value) for the object's lifetime and
+// puts the old state back afterwards.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value);
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A private copy of the built program folder that this process takes as its program folder,
+// with a settings file and trace settings of its own; all undone at the end. The current
+// folder goes back to "/" afterwards, since constructions change into the program folder.
+class PrivateProgramFolder {
+  public:
+    PrivateProgramFolder();
+    ~PrivateProgramFolder();
+
+    const fs::path& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+  private:
+    TempDir dir_;
+    ScopedEnv registry_;
+    ScopedEnv trace_;
+    ScopedEnv remote_;
+};
 
 // True when a program can be found on PATH.
 bool haveProgram(const std::string& name);

@@ -41,7 +41,6 @@ const Row kRows[] = {
 class AlphabetTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        copyProgramFolder(dir.path().string());
         // Start from a folder without a segment set, to see what the build writes.
         for (const Row& r : kRows) {
             fs::remove(dir.path() / r.file);
@@ -50,12 +49,6 @@ class AlphabetTest : public ::testing::Test {
         }
         fs::remove(dir.path() / "spacetic.wav");
         fs::remove(dir.path() / "marktic.wav");
-        platform::setProgramFolder(dir.path().string());
-        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
-    }
-    void TearDown() override {
-        platform::setProgramFolder("");
-        ::chdir("/");
     }
     std::set<std::string> listing() {
         std::set<std::string> names;
@@ -76,7 +69,7 @@ class AlphabetTest : public ::testing::Test {
         return all;
     }
 
-    TempDir dir;
+    PrivateProgramFolder dir;
     ScriptedHost host;
 };
 

@@ -55,7 +55,7 @@ TEST_F(BatchRunTest, logStartsAfreshAndRefusesAReadOnlyOldOne) {
 }
 
 TEST_F(BatchRunTest, completionOfferStartsTheViewerOnlyOnYes) {
-    ::unsetenv("VELLORAN_EDITOR");
+    ScopedEnv noEditor("VELLORAN_EDITOR", nullptr);
     batch::CompletionOffer(host, "VantorPromptConstruction.log");
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Done.  View log file now?");

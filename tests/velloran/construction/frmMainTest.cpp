@@ -23,11 +23,6 @@ const std::string kDictionaryHeader = "KEY, VALUE\r\n";
 class FrmMainTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        copyProgramFolder(dir.path().string());
-        platform::setProgramFolder(dir.path().string());
-        ::setenv("VELLORAN_REGISTRY", dir.file("registry.reg").c_str(), 1);
-        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
-        ::unsetenv("XRDP_SESSION");
         form = std::make_unique<frmMain>(host);
         form->Form_Load();
         host.messages.clear();
@@ -36,10 +31,8 @@ class FrmMainTest : public ::testing::Test {
     }
     void TearDown() override {
         form.reset();
-        platform::setProgramFolder("");
         construction::bBatchMode = false;
         construction::nBatchLogFile = nullptr;
-        ::chdir("/");
     }
 
     void build(const std::string& text, bool translate = true) {
@@ -50,7 +43,7 @@ class FrmMainTest : public ::testing::Test {
 
     bool exists(const std::string& name) { return fs::exists(dir.path() / name); }
 
-    TempDir dir;
+    PrivateProgramFolder dir;
     ScriptedHost host;
     std::unique_ptr<frmMain> form;
     std::string out;
@@ -274,15 +267,16 @@ TEST_F(FrmMainTest, menuHandlers) {
     form->mnuApplyTranslationTable_Click();
     EXPECT_TRUE(form->mnuApplyTranslationTable.Checked);
 
-    ::setenv("VELLORAN_EDITOR", "my-editor", 1);
-    form->mnuEditDictionary_Click();
-    ::unsetenv("VELLORAN_EDITOR");
+    {
+        ScopedEnv editor("VELLORAN_EDITOR", "my-editor");
+        form->mnuEditDictionary_Click();
+    }
     ASSERT_EQ(host.programsStarted.size(), 1u);
     EXPECT_EQ(host.programsStarted[0],
               (std::vector<std::string>{"my-editor", form->translation().DictionaryPath()}));
 
     // A viewer that cannot start names the command that failed and how to choose another.
-    ::unsetenv("VELLORAN_EDITOR");
+    ScopedEnv noEditor("VELLORAN_EDITOR", nullptr);
     host.startProgramError = platform::makeError(platform::err::FileNotFound);
     form->mnuEditDictionary_Click();
     EXPECT_EQ(host.messageTexts(),
@@ -337,11 +331,12 @@ TEST_F(FrmMainTest, menusOpenWindowsByTheirOwnNamesAndRefuseUnknownOnes) {
 }
 
 TEST_F(FrmMainTest, remoteSessionIsRefusedAtStartUp) {
-    ::setenv("XRDP_SESSION", "1", 1);
     ScriptedHost other;
     frmMain remote(other);
-    remote.Form_Load();
-    ::unsetenv("XRDP_SESSION");
+    {
+        ScopedEnv remoteSession("XRDP_SESSION", "1");
+        remote.Form_Load();
+    }
     EXPECT_EQ(other.messageTexts(),
               std::vector<std::string>{
                   "This tool cannot run in a Windows Terminal Server sessions because of it's "

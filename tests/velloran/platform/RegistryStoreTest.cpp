@@ -12,6 +12,7 @@
 using platform::RegistryData;
 using platform::RegistryStore;
 using testsupport::readFile;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -28,21 +29,6 @@ RegistryData text(const std::string& s) {
 RegistryData number(uint32_t n) {
     return {4, {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}};
 }
-
-// Sets an environment variable for one test and puts the old state back afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(RegistryStoreTest, defaultPathFollowsOverrideThenXdgThenHome) {
     ScopedEnv home("HOME", "/home/tester");

@@ -9,6 +9,7 @@
 
 using namespace RegistryAPI;
 using testsupport::readFile;
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 namespace {
@@ -18,14 +19,6 @@ const std::string Key = "SOFTWARE\\Corvane\\Benchmoor\\Administration Tools\\Vel
 // Every test works on a registry file of its own, named by VELLORAN_REGISTRY.
 class RegistryAPITest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("VELLORAN_REGISTRY"))
-            old_ = old;
-        ::setenv("VELLORAN_REGISTRY", registry().c_str(), 1);
-    }
-    void TearDown() override {
-        old_ ? ::setenv("VELLORAN_REGISTRY", old_->c_str(), 1) : ::unsetenv("VELLORAN_REGISTRY");
-    }
     std::string registry() const { return dir_.file("velloran/registry.reg"); }
 
     RegValue read(int type, const RegValue& def, const std::string& name = "Value") {
@@ -36,7 +29,7 @@ class RegistryAPITest : public ::testing::Test {
     }
 
     TempDir dir_;
-    std::optional<std::string> old_;
+    testsupport::ScopedEnv registryFile_{"VELLORAN_REGISTRY", registry()};
 };
 
 // The error number and description a call raises; {0, ""} when it raises none.
@@ -65,7 +58,7 @@ TEST_F(RegistryAPITest, aKeyThatCannotBeCreatedRaises1001) {
     const std::pair<int, std::string> expected{1001, "Unable to create the registry key"};
     EXPECT_EQ(raised([] { CreateRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\\\Empty"); }), expected);
     EXPECT_EQ(raised([] { CreateRegistryKey(static_cast<Root>(7), "SOFTWARE"); }), expected);
-    ::setenv("VELLORAN_REGISTRY", "/dev/null/velloran/registry.reg", 1);
+    ScopedEnv unusable("VELLORAN_REGISTRY", "/dev/null/velloran/registry.reg");
     EXPECT_EQ(raised([] { CreateRegistryKey(HKEY_LOCAL_MACHINE, Key); }), expected);
 }
 

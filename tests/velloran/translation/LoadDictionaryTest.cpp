@@ -62,12 +62,8 @@ class LoadDictionaryTest : public testing::Test {
     void SetUp() override {
         fs::create_directory(dir.path() / "bin");
         platform::setProgramFolder(bin());
-        ::setenv("VELLORAN_REGISTRY", dir.file("registry.reg").c_str(), 1);
     }
-    void TearDown() override {
-        platform::setProgramFolder("");
-        ::unsetenv("VELLORAN_REGISTRY");
-    }
+    void TearDown() override { platform::setProgramFolder(""); }
 
     std::string bin() const { return dir.file("bin"); }
     std::string dictionaryFile() const { return bin() + "/dictionary.txt"; }
@@ -86,6 +82,7 @@ class LoadDictionaryTest : public testing::Test {
     }
 
     testsupport::TempDir dir;
+    testsupport::ScopedEnv registryFile{"VELLORAN_REGISTRY", dir.file("registry.reg")};
     ScriptedHost host;
 };
 
@@ -305,7 +302,8 @@ TEST_F(LoadDictionaryTest, shouldReportAFileWithoutAnyLineAndGoOnLoading) {
 TEST_F(LoadDictionaryTest, shouldReportARegistryKeyThatCannotBeCreatedAndStillLoad) {
     // A store whose folder cannot exist: its parent is a file.
     testsupport::writeFile(dir.file("not-a-folder"), "");
-    ::setenv("VELLORAN_REGISTRY", (dir.file("not-a-folder") + "/registry.reg").c_str(), 1);
+    testsupport::ScopedEnv unusable("VELLORAN_REGISTRY",
+                                    dir.file("not-a-folder") + "/registry.reg");
     testsupport::writeFile(dictionaryFile(), crlf({"H", "a,b"}));
     testsupport::writeFile(charFile(), crlf({"H", "c,d"}));
     Translation t(host);
