@@ -2,12 +2,20 @@
 //   segjoin <srcfile1> [<srcfile2>...] <dstfile>
 // The destination takes the audio format of the first source. Exit status 0 when every
 // step succeeded, -1 otherwise.
+//
+// The destination is written under a temporary name beside it and takes its place only when
+// every source was copied: a failed run leaves an existing destination as it was.
+#include "FileLookup.h"
 #include "grellon.h"
 #include "sonalith.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +41,37 @@ enum Position : unsigned {
 void tracePosition(Position position) {
     TracePrintf(nullptr, 3, "%s(%u) : *** TracePosition\n", kSourceName,
                 static_cast<unsigned>(position));
+}
+
+// A new, empty file beside the destination that no other run can have chosen; empty when
+// none can be made there.
+std::string makeTemporaryBeside(const std::string& dest) {
+    const size_t slash = dest.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : dest.substr(0, slash + 1);
+    std::string name = (slash == std::string::npos ? "./" : folder) + ".segjoin-XXXXXX.wav";
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0)
+        return {};
+    // The finished file gets the permissions a newly created file would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return name;
+}
+
+// True when the destination already exists as one of the sources (same device and inode).
+bool destinationIsASource(const char* dest, char** sources, int count) {
+    struct stat d;
+    if (::stat(dest, &d) != 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        struct stat s;
+        const std::string source = platform::resolveFileNoCase(sources[i]);
+        if (::stat(source.c_str(), &s) == 0 && s.st_dev == d.st_dev && s.st_ino == d.st_ino)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -69,7 +108,14 @@ int main(int argc, char** argv) {
     }
 
     const char* firstPath = argv[1];
-    const char* destPath = argv[argc - 1];
+    // The destination replaces a file of its name in whatever letter case it exists.
+    const std::string destName = platform::resolveFileNoCase(argv[argc - 1]);
+    const char* destPath = destName.c_str();
+    if (destinationIsASource(destPath, argv + 1, argc - 2)) {
+        TracePrintf(nullptr, 1, "segjoin: the destination is one of the sources: %s\n", destPath);
+        return -1;
+    }
+    std::string tempPath;
     HWAV first = nullptr;
     HWAVFORMAT format = nullptr;
     HWAV dest = nullptr;
@@ -86,7 +132,10 @@ int main(int argc, char** argv) {
         ok = false;
     }
     if (ok) {
-        dest = WavOpen(WAV_OPEN_FLAGS, &g_module, destPath, format, 0, 0, WAV_MODE_CREATE);
+        tempPath = makeTemporaryBeside(destName);
+        if (!tempPath.empty())
+            dest =
+                WavOpen(WAV_OPEN_FLAGS, &g_module, tempPath.c_str(), format, 0, 0, WAV_MODE_CREATE);
         if (!dest) {
             tracePosition(kCreateDest);
             TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
@@ -133,6 +182,14 @@ int main(int argc, char** argv) {
     if (dest && WavClose(dest) != 0) {
         tracePosition(kCloseDest);
         ok = false;
+    }
+    if (!tempPath.empty()) {
+        if (ok && ::rename(tempPath.c_str(), destPath) != 0) {
+            TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
+            ok = false;
+        }
+        if (!ok)
+            ::unlink(tempPath.c_str());
     }
     return ok ? 0 : -1;
 }

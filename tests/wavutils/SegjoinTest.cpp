@@ -74,14 +74,55 @@ TEST_F(SegjoinTest, missingFirstSourceIsReportedWithItsPosition) {
     EXPECT_FALSE(fs::exists(dir.file("out.wav")));
 }
 
-TEST_F(SegjoinTest, missingSecondSourceLeavesOnlyTheFirstSourcesAudio) {
+// A failed run leaves the old destination as it was (or none), and no temporary file.
+TEST_F(SegjoinTest, missingSecondSourceLeavesTheOldDestinationAsItWas) {
     level(3);
     RunResult r = segjoin(
         {dir.file("one.wav"), dir.file("missing.wav"), dir.file("three.wav"), dir.file("out.wav")});
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(r.out, kProgress + "\n" + "wavutils/segjoin(83) : *** TracePosition\n" +
                          "segjoin: unable to open file: " + dir.file("missing.wav") + "\n");
-    EXPECT_EQ(readWav(dir.file("out.wav")).samples, (std::vector<int>{1 << 16, 2 << 16, 3 << 16}));
+    EXPECT_FALSE(fs::exists(dir.file("out.wav")));
+
+    writeFile(dir.file("out.wav"), "the good old prompt");
+    r = segjoin({dir.file("one.wav"), dir.file("missing.wav"), dir.file("out.wav")});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(readFile(dir.file("out.wav")), "the good old prompt");
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".segjoin-", 0), std::string::npos)
+            << e.path();
+}
+
+TEST_F(SegjoinTest, aDestinationThatIsOneOfTheSourcesIsRefusedUntouched) {
+    const std::string before = readFile(dir.file("two.wav"));
+    RunResult r = segjoin({dir.file("one.wav"), dir.file("two.wav"), dir.file("two.wav")});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.out,
+              "segjoin: the destination is one of the sources: " + dir.file("two.wav") + "\n");
+    EXPECT_EQ(readFile(dir.file("two.wav")), before);
+    // The same file under another name, or in another letter case, is the same file.
+    fs::create_hard_link(dir.file("two.wav"), dir.file("alias.wav"));
+    EXPECT_EQ(segjoin({dir.file("TWO.WAV"), dir.file("alias.wav")}).exitCode, 255);
+    EXPECT_EQ(readFile(dir.file("two.wav")), before);
+}
+
+TEST_F(SegjoinTest, destinationReplacesAFileOfItsNameInAnyCaseAndALinkNotItsTarget) {
+    writeFile(dir.file("Prompt.wav"), "old");
+    EXPECT_EQ(segjoin({dir.file("one.wav"), dir.file("PROMPT.WAV")}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(dir.file("PROMPT.WAV")) &&
+                 !fs::equivalent(dir.file("PROMPT.WAV"), dir.file("Prompt.wav")));
+    EXPECT_EQ(readWav(dir.file("Prompt.wav")).samples.size(), 3u);
+
+    writeFile(dir.file("target.wav"), "kept");
+    fs::create_symlink(dir.file("target.wav"), dir.file("link.wav"));
+    EXPECT_EQ(segjoin({dir.file("one.wav"), dir.file("link.wav")}).exitCode, 0);
+    EXPECT_EQ(readFile(dir.file("target.wav")), "kept");
+    EXPECT_FALSE(fs::is_symlink(dir.file("link.wav")));
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("link.wav").c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a new file's permissions";
 }
 
 TEST_F(SegjoinTest, laterSourceThatCannotBeCopiedIsNamed) {

@@ -199,10 +199,9 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
         const bool reported =
             diag.find("(error):70 (Permission denied) in procedure "
                       "cmdConstructWavFromString_Click of Form frmMain\r\n") != std::string::npos;
-        // The final run went on: segjoin was started for the output and could not write it.
-        const bool finalRunTried =
-            form->commandLine().find(out) != std::string::npos &&
-            diag.find("(error):1002 (segjoin could not build " + out) != std::string::npos;
+        // The final run went on: segjoin replaced the file, which the folder allows.
+        const bool finalRunTried = form->commandLine().find(out) != std::string::npos &&
+                                   readFile(out).rfind("RIFF", 0) == 0;
         if (!reported || !finalRunTried)
             std::fputs(diag.c_str(), stderr);
         ::_exit(reported && finalRunTried ? 0 : 1);
@@ -213,7 +212,6 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "cannot act as an unprivileged user here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readFile(out), "stale");
 }
 
 TEST_F(FrmMainTest, pathsWithSpacesAndQuotesStayOneArgument) {
