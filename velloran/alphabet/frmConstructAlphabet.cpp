@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderLock.h"
 #include "Step.h"
 #include "SystemTexts.h"
 
@@ -97,6 +98,7 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         platform::runStep([this](const platform::RuntimeError& e) { report(e); }, work);
     };
 
+    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
     host_.setBusy(true);
     const std::string folder = platform::programFolder();
     step([&] { platform::changeFolder(folder); });

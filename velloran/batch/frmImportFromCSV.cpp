@@ -3,6 +3,7 @@
 #include "BatchState.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderLock.h"
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
@@ -78,6 +79,8 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
             work);
     };
     run_ = {};
+    // The whole batch is one construction for any other process sharing the folder.
+    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
     // The run reads the file it started with, whatever happens to the box meanwhile.
     const std::string csvPath = txtCSVPath.Text;
     step([&] { OpenBatchLog(text::kCsvLog); });

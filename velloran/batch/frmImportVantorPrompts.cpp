@@ -2,6 +2,7 @@
 
 #include "BatchState.h"
 #include "FileLookup.h"
+#include "ProgramFolderLock.h"
 #include "RegistryAPI.h"
 #include "Step.h"
 #include "Text.h"
@@ -157,6 +158,8 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
             work);
     };
     run_.started = true;
+    // The whole batch is one construction for any other process sharing the folder.
+    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
     step([&] { construction::bBatchMode = true; });
     step([&] { host_.setBusy(true); });
     step([&] { run_.promptCounter = 0; });

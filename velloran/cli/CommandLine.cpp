@@ -106,6 +106,7 @@ int runBuild(const std::vector<std::string>& args, std::istream& in, std::ostrea
         output = std::filesystem::absolute(output).lexically_normal().string();
 
     ConsoleHost host(err, false);
+    host.showProgress = onTerminal(err); // says so when it waits for another construction
     construction::frmMain form(host);
     form.Form_Load(false);
     if (!output.empty())

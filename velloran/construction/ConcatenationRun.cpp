@@ -8,6 +8,8 @@
 #include "Step.h"
 #include "SystemTexts.h"
 
+#include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 
 namespace construction {
@@ -27,13 +29,39 @@ std::string unquoted(const std::string& argument) {
     return argument;
 }
 
-// Clears a read-only output file's read-only state, leaving its other permissions alone.
+// Clears a read-only output file's read-only state, leaving its other permissions alone. A
+// symbolic link is left alone: the new file replaces the link, never its target.
 void makeWritable(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
         if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
             throw platform::makeError(platform::err::PermissionDenied);
     }
+}
+
+// The files of the program folder that constructions and the alphabet builder read or make:
+// the segment set, the silences, the tics and the chunk files.
+const std::regex& programFileNames() {
+    static const std::regex names(
+        "([a-z0-9]|space|ltrs|figs|blankchar|smallsilence|silence|comma|question|colon|period|"
+        "singlequote|quote|pound|dollar|dash|leftparen|rightparen|exclamation|and|semicolon|"
+        "slash|(mark|space)tic((45|50|75|110)baud)?|multiwavchunk[0-9]+)\\.wav",
+        std::regex::icase);
+    return names;
+}
+
+// An output that is one of those files would corrupt every later construction.
+void refuseProgramFile(const std::string& outputPath) {
+    const std::filesystem::path output(outputPath);
+    struct stat folder, own;
+    const std::string parent = output.has_parent_path() ? output.parent_path().string() : ".";
+    if (::stat(parent.c_str(), &folder) != 0 ||
+        ::stat(platform::programFolder().c_str(), &own) != 0 || folder.st_dev != own.st_dev ||
+        folder.st_ino != own.st_ino)
+        return;
+    if (std::regex_match(output.filename().string(), programFileNames()))
+        throw platform::RuntimeError(platform::err::PathFileAccessError,
+                                     "the output is one of the program's own files: " + outputPath);
 }
 
 } // namespace
@@ -63,6 +91,7 @@ void frmMain::RunCommandLine() {
 }
 
 void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath) {
+    refuseProgramFile(outputPath);
     size_t characterCount = 0;
     size_t chunkNumber = 0;
     AddToCommandLine(sequence.leading);

@@ -5,6 +5,7 @@
 #include "Module1.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "ProgramFolderLock.h"
 #include "Step.h"
 #include "SystemTexts.h"
 #include "Text.h"
@@ -113,6 +114,7 @@ void frmMain::cmdConstructWavFromString_Click() {
         host_.messageBox(text::kEmptyInput);
         return;
     }
+    platform::ProgramFolderLock lock(waitingNotice(host_));
     const std::string outputPath = txtOutputFileName.Text;
 
     // A failed step is reported and the command goes on with the next one.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace testsupport;
 
 namespace {
@@ -226,6 +228,52 @@ TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/sub/Sub.WAV"), " SUB PROMPT");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HelloENX001.wav"), " HELLO");
+}
+
+// Constructions that share a program folder take turns: each output holds its own text.
+TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
+    SKIP_WITHOUT_DECODER();
+    // Long enough for chunk files, which both constructions would otherwise share.
+    std::string a, b;
+    for (int i = 0; a.size() < 900; ++i)
+        a += "ALPHA " + std::to_string(i) + " ";
+    for (int i = 0; b.size() < 900; ++i)
+        b += "BRAVO " + std::to_string(i) + " ";
+    writeFile(work.file("a.txt"), a);
+    writeFile(work.file("b.txt"), b);
+    for (int round = 0; round < 5; ++round) {
+        RunResult ra, rb;
+        std::thread other([&] {
+            rb = velloran({"build", "--no-translation", "-o", work.file("b.wav"), "--text-file",
+                           work.file("b.txt")});
+        });
+        ra = velloran({"build", "--no-translation", "-o", work.file("a.wav"), "--text-file",
+                       work.file("a.txt")});
+        other.join();
+        ASSERT_EQ(ra.exitCode, 0) << ra.err;
+        ASSERT_EQ(rb.exitCode, 0) << rb.err;
+        ASSERT_EQ(decodeTty(work.file("a.wav")), a) << "round " << round;
+        ASSERT_EQ(decodeTty(work.file("b.wav")), b) << "round " << round;
+    }
+}
+
+TEST_F(CliTest, anOutputThatIsOneOfTheProgramsOwnFilesIsRefused) {
+    const std::string before = readFile(dir.file("e.wav"));
+    RunResult r = velloran({"build", "-o", dir.file("E.WAV"), "HELLO"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("(error):75 (the output is one of the program's own files: " +
+                         dir.file("E.WAV") + ") in procedure cmdConstructWavFromString_Click"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(readFile(dir.file("e.wav")), before);
+    EXPECT_FALSE(fs::exists(dir.file("E.WAV")));
+    for (const char* own : {"MultiWAVChunk1.wav", "marktic45baud.wav", "smallsilence.wav"})
+        EXPECT_EQ(velloran({"build", "-o", dir.file(own), "A"}).exitCode, 1) << own;
+
+    r = velloran({"build", "--no-translation", "-o", work.file("after.wav"), "HELLO"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(work.file("after.wav")), "HELLO");
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#include "ProgramFolderLock.h"
+
+#include "ProgramFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// The process holds one lock however deeply runs nest (a batch runs constructions).
+int g_depth = 0;
+int g_fd = -1;
+
+} // namespace
+
+ProgramFolderLock::ProgramFolderLock(const std::function<void(const std::string&)>& waiting) {
+    if (g_depth++ > 0)
+        return;
+    const std::string folder = programFolder();
+    // The folder itself is locked, so that a folder the user cannot write is no obstacle.
+    g_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_fd < 0)
+        return;
+    if (::flock(g_fd, LOCK_EX | LOCK_NB) == 0)
+        return;
+    if (errno == EWOULDBLOCK && waiting)
+        waiting(folder);
+    while (::flock(g_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+ProgramFolderLock::~ProgramFolderLock() {
+    if (--g_depth > 0 || g_fd < 0)
+        return;
+    ::close(g_fd); // releases the lock
+    g_fd = -1;
+}
+
+std::function<void(const std::string&)> waitingNotice(Host& host) {
+    return [&host](const std::string& folder) {
+        host.progress("waiting for another construction in " + folder + " to finish");
+    };
+}
+
+} // namespace platform
