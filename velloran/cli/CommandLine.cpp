@@ -10,6 +10,8 @@
 #include "frmSplashScreen.h"
 #include "modLocalize.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,7 +33,9 @@ struct UsageError : std::runtime_error {
 
 // Text as the input box would hold it: lines joined by CR LF, no final line end.
 std::string asInputText(const std::string& raw) {
-    std::string text = platform::decodeText(raw);
+    // A byte order mark, as some editors save one, is not part of the text.
+    const bool bom = raw.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::string text = platform::decodeText(bom ? raw.substr(3) : raw);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -50,10 +54,16 @@ std::string asInputText(const std::string& raw) {
 std::string readTextFile(const std::string& path, std::istream& in) {
     if (path == "-")
         return std::string(std::istreambuf_iterator<char>(in), {});
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw std::runtime_error("cannot read the text file " + path + ": it is a folder");
     std::ifstream file(path, std::ios::binary);
     if (!file)
+        throw std::runtime_error("cannot read the text file " + path + ": " + std::strerror(errno));
+    std::string text(std::istreambuf_iterator<char>(file), {});
+    if (file.bad())
         throw std::runtime_error("cannot read the text file " + path);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return text;
 }
 
 // Progress lines are for a person watching: only when the messages go to a terminal.

@@ -99,6 +99,19 @@ TEST_F(CliTest, textFromStandardInputKeepsItsLineBreaks) {
     EXPECT_EQ(r.out, "File path=" + out + "\nOriginal String=ONE\nTWO 2\nNew Text=ONE TWO 2\n\n");
 }
 
+TEST_F(CliTest, textFileLosesItsByteOrderMarkAndAFolderIsNamed) {
+    writeFile(work.file("bom.txt"), "\xEF\xBB\xBFHi\n");
+    RunResult r = velloran({"build", "--no-translation", "-o", work.file("bom.wav"), "--text-file",
+                            work.file("bom.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Original String=HI\n"), std::string::npos) << r.out;
+
+    r = velloran({"build", "-o", work.file("x.wav"), "--text-file", work.path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "velloran: cannot read the text file " + work.path().string() + ": it is a folder\n");
+}
+
 TEST_F(CliTest, failuresGiveExitStatusOne) {
     RunResult empty = velloran({"build", "-o", work.file("e.wav")});
     EXPECT_EQ(empty.exitCode, 1);
