@@ -93,6 +93,24 @@ TEST_F(SegjoinTest, missingSecondSourceLeavesTheOldDestinationAsItWas) {
             << e.path();
 }
 
+// A source whose data chunk was cut short fails the run with its name; nothing is written.
+TEST_F(SegjoinTest, aSourceCutShortIsNamedAndFailsTheRun) {
+    writeWav(dir.file("long.wav"), std::vector<int>(400, 1 << 20));
+    fs::resize_file(dir.file("long.wav"), fs::file_size(dir.file("long.wav")) - 100);
+    for (const auto& sources :
+         {std::vector<std::string>{dir.file("long.wav"), dir.file("one.wav")},
+          std::vector<std::string>{dir.file("one.wav"), dir.file("long.wav")}}) {
+        std::vector<std::string> args = sources;
+        args.push_back(dir.file("out.wav"));
+        RunResult r = segjoin(args);
+        EXPECT_EQ(r.exitCode, 255);
+        EXPECT_NE(r.out.find("segjoin: unable to open file: " + dir.file("long.wav") + "\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(dir.file("out.wav")));
+    }
+}
+
 TEST_F(SegjoinTest, aDestinationThatIsOneOfTheSourcesIsRefusedUntouched) {
     const std::string before = readFile(dir.file("two.wav"));
     RunResult r = segjoin({dir.file("one.wav"), dir.file("two.wav"), dir.file("two.wav")});

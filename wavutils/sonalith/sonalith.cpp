@@ -3,6 +3,7 @@
 
 #include "FileLookup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sndfile.h>
@@ -12,6 +13,7 @@ struct SonalithWav {
     SNDFILE* file; // null when the RIFF/WAVE file's audio format could not be read
     SF_INFO info;
     bool writing;
+    sf_count_t framesWritten; // of a file being written
 };
 
 struct SonalithFormat {
@@ -24,17 +26,67 @@ namespace {
 
 const sf_count_t kBlockFrames = 4096;
 
-// A RIFF/WAVE container, whatever the state of its chunks.
-bool isRiffWave(const std::string& path) {
+uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+
+enum class Container { NotWave, Wave, Damaged };
+
+// A RIFF/WAVE container, and whether its data chunk holds as much audio as its header
+// claims: a file cut short must not pass as a shorter recording.
+Container examine(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
-        return false;
+        return Container::NotWave;
     unsigned char head[12] = {};
-    size_t n = std::fread(head, 1, sizeof head, f);
+    Container result = Container::NotWave;
+    if (std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "WAVE", 4) == 0) {
+        result = Container::Wave;
+        std::fseek(f, 0, SEEK_END);
+        const long long size = std::ftell(f);
+        long long pos = 12;
+        unsigned char chunk[8];
+        while (pos + 8 <= size && std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0 &&
+               std::fread(chunk, 1, 8, f) == 8) {
+            const long long length = le32(chunk + 4);
+            if (std::memcmp(chunk, "data", 4) == 0) {
+                if (length > size - (pos + 8))
+                    result = Container::Damaged;
+                break;
+            }
+            pos += 8 + length + (length & 1);
+        }
+    }
     std::fclose(f);
-    return n == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
-           std::memcmp(head + 8, "WAVE", 4) == 0;
+    return result;
 }
+
+// Bytes a sample takes in the encodings whose size is fixed; 0 for the others.
+int bytesPerSample(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// A RIFF/WAVE file holds at most 4 GB: its sizes are 32-bit. Audio that would take the
+// destination past that cannot be stored, and a header whose sizes wrap would lie.
+constexpr long long kLargestWave = 0xFFFFFFFFLL - 4096;
 
 bool isFloatEncoding(int format) {
     int sub = format & SF_FORMAT_SUBMASK;
@@ -64,6 +116,7 @@ bool copyFrames(HWAV src, HWAV dst, sf_count_t frames, WavProgressProc progress,
             return false;
         if (writef(dst->file, buffer.data(), got) != got)
             return false;
+        dst->framesWritten += got;
         done += got;
         report();
     }
@@ -81,7 +134,7 @@ HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int3
         return nullptr;
     if (mode == WAV_MODE_READ) {
         std::string name = platform::resolveFileNoCase(path);
-        if (!isRiffWave(name))
+        if (examine(name) != Container::Wave)
             return nullptr;
         auto* w = new SonalithWav{};
         w->file = sf_open(name.c_str(), SFM_READ, &w->info);
@@ -123,6 +176,10 @@ int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressPr
         frames = std::min<sf_count_t>(frames, length);
     if (sf_seek(src->file, start, SEEK_SET) < 0)
         return -1;
+    if (const int bytes = bytesPerSample(dst->info.format); bytes > 0) {
+        if ((dst->framesWritten + frames) * dst->info.channels * bytes > kLargestWave)
+            return -1;
+    }
 
     bool ok =
         isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
