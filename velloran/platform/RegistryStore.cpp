@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 
 #include "Errors.h"
+#include "ProgramFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -445,14 +445,6 @@ template <typename Change> void modify(const std::string& path, Change change) {
     Document doc = load(path);
     if (change(doc))
         save(path, doc);
-}
-
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return ".";
 }
 
 } // namespace
