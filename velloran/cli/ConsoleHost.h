@@ -25,6 +25,7 @@ class ConsoleHost : public platform::Host {
     }
     void showForm(platform::Form&, bool) override {}
     void closeForm(platform::Form&) override {}
+    bool hasClipboard() const override { return false; }
     void setClipboardWave(const std::vector<unsigned char>&) override {}
     void startProgram(const std::vector<std::string>& argv) override;
     void endProgram() override;

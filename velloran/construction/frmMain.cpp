@@ -165,7 +165,9 @@ void frmMain::cmdConstructWavFromString_Click() {
             step([&] { host_.clearClipboardWave(); });
             step([&] { host_.messageBox(text::kNotBuilt + outputPath); });
         } else {
-            step([&] { myCopyWavToClipboard(outputPath); });
+            // Without a clipboard (the command line) the output is not read back for it.
+            if (host_.hasClipboard())
+                step([&] { myCopyWavToClipboard(outputPath); });
             step([&] { host_.messageBox(platform::text::kDone); });
         }
     }

@@ -74,6 +74,8 @@ class Host {
     // Moves a form's window so that its top left corner lies the given distances (twips)
     // right of and below the owner's top left corner.
     virtual void placeForm(Form& /*form*/, Form& /*owner*/, int /*leftTwips*/, int /*topTwips*/) {}
+    // False for a host without a clipboard: nothing is read back to be placed there.
+    virtual bool hasClipboard() const { return true; }
     // Places a WAV file's bytes on the clipboard as wave audio.
     virtual void setClipboardWave(const std::vector<unsigned char>& bytes) = 0;
     // Takes wave audio off the clipboard, so that a paste cannot play an older recording.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <thread>
 
 using namespace testsupport;
@@ -287,6 +288,24 @@ TEST_F(CliTest, anOutputThatIsOneOfTheProgramsOwnFilesIsRefused) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("after.wav")), "HELLO");
+}
+
+// The command line has no clipboard: the output is not read back, so a long prompt costs
+// little memory.
+TEST_F(CliTest, aLongBuildStaysSmallInMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "memory is not measured under the address sanitizer";
+#endif
+    std::string text;
+    while (text.size() < 10000)
+        text += "CALL 555 1234 ";
+    writeFile(work.file("long.txt"), text);
+    RunResult r = velloran({"build", "--no-translation", "-o", work.file("long.wav"), "--text-file",
+                            work.file("long.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 30 * 1024) << "kilobytes at the peak";
 }
 
 } // namespace
