@@ -25,3 +25,11 @@ set_target_properties(velloran_qt_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 add_dependencies(velloran_qt_tests segment_set)
 gtest_discover_tests(velloran_qt_tests DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The keyboard paths through a real X server: the program starts an Xvfb of its own and skips
+# when there is none.
+add_executable(velloran_xvfb_tests ${CMAKE_CURRENT_SOURCE_DIR}/velloran/qt/XvfbTest.cpp)
+target_link_libraries(velloran_xvfb_tests PRIVATE qtui testsupport Qt6::Test project_options)
+set_target_properties(velloran_xvfb_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_dependencies(velloran_xvfb_tests segment_set)
+gtest_discover_tests(velloran_xvfb_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)

@@ -62,13 +62,17 @@ AlphabetDialog::AlphabetDialog(construction::frmConstructAlphabet& form, QtHost&
 void AlphabetDialog::refresh() {
     setWindowTitle(QString::fromStdString(form_.Caption));
     frame1_->setTitle(QString::fromStdString(form_.Frame1.Caption));
+    showFont(frame1_, form_.Frame1);
     for (int i = 0; i < 4; ++i) {
         const platform::OptionButton& o = form_.*kOptions[i];
         options_[i]->setText(QString::fromStdString(o.Caption));
         options_[i]->setChecked(o.Value);
+        showFont(options_[i], o);
     }
     cmdCreateAlphabet_->setText(QString::fromStdString(form_.cmdCreateAlphabet.Caption));
+    showFont(cmdCreateAlphabet_, form_.cmdCreateAlphabet);
     cmdExit_->setText(QString::fromStdString(form_.cmdExit.Caption));
+    showFont(cmdExit_, form_.cmdExit);
 }
 
 } // namespace qtui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "QtHost.h"
+#include "frmAbout.h"
 #include "frmHelp.h"
 #include "frmImportFromCSV.h"
 #include "frmImportVantorPrompts.h"
@@ -12,6 +13,7 @@
 
 namespace qtui {
 
+class AboutDialog;
 class AlphabetDialog;
 class CsvImportWindow;
 class HelpWindow;
@@ -24,18 +26,23 @@ class DesktopApp {
     DesktopApp();
     ~DesktopApp();
 
-    // Shows the main window and runs its start-up.
+    // Runs the main window's start-up, then shows the window unless the start-up ended the
+    // program.
     void start();
+    // start(), then the event loop until the program ends; the exit status.
+    int exec();
 
     QtHost host;
     construction::frmMain mainForm;
     support::frmHelp helpForm;
+    support::frmAbout aboutForm;
     batch::frmSplashScreen splashForm; // shown by the importers' runs
     batch::frmImportFromCSV csvForm;
     batch::frmImportVantorPrompts vantorForm;
     MainWindow* mainWindow() const { return mainWindow_.get(); }
     AlphabetDialog* alphabetDialog() const { return alphabetDialog_.get(); }
     HelpWindow* helpWindow() const { return helpWindow_.get(); }
+    AboutDialog* aboutDialog() const { return aboutDialog_.get(); }
     CsvImportWindow* csvImportWindow() const { return csvWindow_.get(); }
     VantorPromptsWindow* vantorPromptsWindow() const { return vantorWindow_.get(); }
     ProgressWindow* progressWindow() const { return progressWindow_.get(); }
@@ -44,6 +51,7 @@ class DesktopApp {
     std::unique_ptr<MainWindow> mainWindow_;
     std::unique_ptr<AlphabetDialog> alphabetDialog_;
     std::unique_ptr<HelpWindow> helpWindow_;
+    std::unique_ptr<AboutDialog> aboutDialog_;
     std::unique_ptr<ProgressWindow> progressWindow_;
     std::unique_ptr<CsvImportWindow> csvWindow_;
     std::unique_ptr<VantorPromptsWindow> vantorWindow_;

@@ -24,6 +24,20 @@ std::string toForm(const QString& text) {
     return QString(text).replace("\n", "\r\n").toStdString();
 }
 
+// A caption with an access key: '&' before its first letter that no earlier caption of the
+// same menu has taken (taken collects them). The form's captions carry none.
+QString withAccessKey(const std::string& caption, QString& taken) {
+    QString text = QString::fromStdString(caption).replace("&", "&&");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i].toLower();
+        if (c.isLetterOrNumber() && !taken.contains(c)) {
+            taken += c;
+            return text.insert(i, '&');
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : form_(form), host_(host) {
@@ -80,6 +94,7 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : form_(form),
 
     setCentralWidget(central);
     createMenus();
+    pressButtonsOnEnter(this);
 
     connect(txtInputText_, &QPlainTextEdit::textChanged, this, [this] {
         if (!refreshing_)
@@ -108,12 +123,13 @@ void MainWindow::createMenus() {
     using F = construction::frmMain;
     QMenu* file = menuBar()->addMenu(QString());
     file->setObjectName("mnuFile");
+    int group = 1;
     auto add = [&](QMenu* menu, const char* name, void (F::*handler)(),
                    const platform::MenuItem& item) {
         QAction* a = handler ? addMenuAction(menu, name, handler) : menu->addSeparator();
         if (!handler)
             a->setObjectName(name);
-        actions_.emplace_back(a, &item);
+        actions_.push_back({a, &item, group});
     };
     add(file, "mnuCreateAlphabet", &F::mnuCreateAlphabet_Click, form_.mnuCreateAlphabet);
     add(file, "seperator4", nullptr, form_.seperator4);
@@ -121,7 +137,7 @@ void MainWindow::createMenus() {
     add(file, "mnuReloadDictionary", &F::mnuReloadDictionary_Click, form_.mnuReloadDictionary);
     add(file, "mnuApplyTranslationTable", &F::mnuApplyTranslationTable_Click,
         form_.mnuApplyTranslationTable);
-    actions_.back().first->setCheckable(true);
+    actions_.back().action->setCheckable(true);
     add(file, "seperator6", nullptr, form_.seperator6);
     add(file, "mnuVantorPrompts", &F::mnuVantorPrompts_Click, form_.mnuVantorPrompts);
     add(file, "seperator3", nullptr, form_.seperator3);
@@ -129,14 +145,18 @@ void MainWindow::createMenus() {
         form_.cmdImportPromptsFromCSV);
     add(file, "seperator2", nullptr, form_.seperator2);
     add(file, "mnuExit", &F::mnuExit_Click, form_.mnuExit);
-    actions_.emplace_back(file->menuAction(), &form_.mnuFile);
+    actions_.push_back({file->menuAction(), &form_.mnuFile, 0});
 
+    group = 2;
     QMenu* help = menuBar()->addMenu(QString());
     help->setObjectName("mainHelp");
     add(help, "mnuHelp", &F::mnuHelp_Click, form_.mnuHelp);
+    // F1 opens Help from every window of the program.
+    actions_.back().action->setShortcut(Qt::Key_F1);
+    actions_.back().action->setShortcutContext(Qt::ApplicationShortcut);
     add(help, "seperator", nullptr, form_.seperator);
     add(help, "mnuAbout", &F::mnuAbout_Click, form_.mnuAbout);
-    actions_.emplace_back(help->menuAction(), &form_.mainHelp);
+    actions_.push_back({help->menuAction(), &form_.mainHelp, 0});
 }
 
 void MainWindow::run(void (construction::frmMain::*handler)()) {
@@ -147,22 +167,32 @@ void MainWindow::refresh() {
     refreshing_ = true;
     setWindowTitle(QString::fromStdString(form_.Caption));
     frame1_->setTitle(QString::fromStdString(form_.Frame1.Caption));
+    showFont(frame1_, form_.Frame1);
+    showFont(txtInputText_, form_.txtInputText);
     if (toForm(txtInputText_->toPlainText()) != form_.txtInputText.Text)
         txtInputText_->setPlainText(toView(form_.txtInputText.Text));
     cmdConstruct_->setText(QString::fromStdString(form_.cmdConstructWavFromString.Caption));
+    showFont(cmdConstruct_, form_.cmdConstructWavFromString);
     frameOutput_->setTitle(QString::fromStdString(form_.frameBackupGreetings.Caption));
+    showFont(frameOutput_, form_.frameBackupGreetings);
     txtOutputFileName_->setText(QString::fromStdString(form_.txtOutputFileName.Text));
+    showFont(txtOutputFileName_, form_.txtOutputFileName);
     cmdBrowse_->setText(QString::fromStdString(form_.cmdBrowse.Caption));
+    showFont(cmdBrowse_, form_.cmdBrowse);
     frame2_->setTitle(QString::fromStdString(form_.Frame2.Caption));
+    showFont(frame2_, form_.Frame2);
+    showFont(txtDiag_, form_.txtDiag);
     const QString diag = toView(form_.txtDiag.Text);
     if (txtDiag_->toPlainText() != diag) {
         txtDiag_->setPlainText(diag);
         txtDiag_->moveCursor(QTextCursor::End); // the newest line in view
     }
     cmdExit_->setText(QString::fromStdString(form_.cmdExit.Caption));
-    for (auto& [action, item] : actions_) {
+    showFont(cmdExit_, form_.cmdExit);
+    QString taken[3];
+    for (auto& [action, item, menu] : actions_) {
         if (!item->Separator)
-            action->setText(QString::fromStdString(item->Caption));
+            action->setText(withAccessKey(item->Caption, taken[menu]));
         action->setChecked(item->Checked);
         action->setVisible(item->Visible);
         action->setEnabled(item->Enabled);

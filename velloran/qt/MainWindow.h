@@ -52,7 +52,13 @@ class MainWindow : public QMainWindow {
     QGroupBox* frame2_;
     QPlainTextEdit* txtDiag_;
     QPushButton* cmdExit_;
-    std::vector<std::pair<QAction*, const platform::MenuItem*>> actions_;
+    // Each menu's action (in the bar) and each item, with the menu its access key is unique in.
+    struct MenuAction {
+        QAction* action;
+        const platform::MenuItem* item;
+        int menu; // 0: the menu bar, 1: File, 2: Help
+    };
+    std::vector<MenuAction> actions_;
 };
 
 } // namespace qtui

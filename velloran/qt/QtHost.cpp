@@ -3,13 +3,22 @@
 #include "HelpWindow.h"
 #include "Process.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLayout>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <cstdlib>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QThread>
 #include <exception>
 
 namespace qtui {
@@ -17,6 +26,62 @@ namespace qtui {
 void showControl(QWidget* widget, const platform::Control& control) {
     widget->setVisible(control.Visible);
     widget->setEnabled(control.Enabled);
+}
+
+QFont controlFont(const platform::ControlFont& font) {
+    QFont f; // resolves nothing of its own: the parent's font shows through
+    if (!font.name.empty())
+        f.setFamily(QString::fromStdString(font.name));
+    return f;
+}
+
+void applyFont(QWidget* widget, const QFont& font) {
+    // Refreshes run often (at every step of a batch) and a font set again lays the window out
+    // again: nothing to do when the widget shows the font already, its own properties over
+    // those it inherits.
+    const bool own = font.resolveMask() != 0;
+    const QFont inherited = widget->isWindow() || !widget->parentWidget()
+                                ? QApplication::font(widget)
+                                : widget->parentWidget()->font();
+    if (widget->testAttribute(Qt::WA_SetFont) == own && font.resolve(inherited) == widget->font())
+        return;
+    widget->setFont(font);
+}
+
+void showFont(QWidget* widget, const platform::Control& control) {
+    applyFont(widget, controlFont(control.Font));
+}
+
+void pressButtonsOnEnter(QWidget* window) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text,
+                                            platform::MsgButtons buttons,
+                                            const std::string& title) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(QString::fromStdString(title));
+    box->setText(QString::fromStdString(text));
+    box->setTextFormat(Qt::PlainText);
+    if (buttons == platform::MsgButtons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
+    }
+    // A box sizes itself to its text; a short text under a long title would cut the title
+    // off. The title bar also holds the window's buttons: room for about four of them.
+    const QFontMetrics titleMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int titleWidth =
+        titleMetrics.horizontalAdvance(box->windowTitle()) + 8 * titleMetrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
 
 QtHost::QtHost() {
@@ -81,16 +146,11 @@ platform::MsgResult QtHost::messageBox(const std::string& text, platform::MsgBut
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const auto box = makeMessageBox(activeWindow(), text, buttons, title);
+    const int answer = box->exec();
     platform::MsgResult result = platform::MsgResult::Ok;
-    if (buttons == platform::MsgButtons::YesNo) {
-        auto answer =
-            QMessageBox::question(activeWindow(), QString::fromStdString(title),
-                                  QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No);
+    if (buttons == platform::MsgButtons::YesNo)
         result = answer == QMessageBox::Yes ? platform::MsgResult::Yes : platform::MsgResult::No;
-    } else {
-        QMessageBox::information(activeWindow(), QString::fromStdString(title),
-                                 QString::fromStdString(text));
-    }
     if (busy)
         QApplication::restoreOverrideCursor();
     --messageBoxDepth_;
@@ -136,9 +196,11 @@ std::optional<std::string> QtHost::fileDialog(bool save,
         QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
     const QString title = QString::fromStdString(options.title);
     const QString filter = QString::fromStdString(options.filter);
-    const QString chosen = save
-                               ? QFileDialog::getSaveFileName(activeWindow(), title, start, filter)
-                               : QFileDialog::getOpenFileName(activeWindow(), title, start, filter);
+    // The save dialog asks nothing about replacing a file: the caller decides that.
+    const QString chosen =
+        save ? QFileDialog::getSaveFileName(activeWindow(), title, start, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite)
+             : QFileDialog::getOpenFileName(activeWindow(), title, start, filter);
     if (chosen.isEmpty())
         return std::nullopt;
     // A name typed without an extension gets the default one; a chosen file stays as it is.
@@ -227,6 +289,47 @@ void QtHost::setClipboardWave(const std::vector<unsigned char>& bytes) {
     QApplication::clipboard()->setMimeData(mime); // the clipboard owns it from here
 }
 
+void QtHost::clearClipboardWave() {
+    QClipboard* clipboard = QApplication::clipboard();
+    const QMimeData* mime = clipboard->mimeData();
+    if (!mime || !(mime->hasFormat("audio/wav") || mime->hasFormat("audio/x-wav")))
+        return; // text or a picture of another program stays
+    if (mime->hasText()) {
+        auto* kept = new QMimeData;
+        kept->setText(mime->text());
+        clipboard->setMimeData(kept);
+    } else {
+        clipboard->clear();
+    }
+}
+
+std::optional<size_t> QtHost::popupMenu(const std::vector<std::string>& captions) {
+    if (popupMenuHook)
+        return popupMenuHook(captions);
+    QMenu menu;
+    std::vector<QAction*> actions;
+    for (const std::string& caption : captions)
+        actions.push_back(menu.addAction(QString::fromStdString(caption)));
+    QAction* chosen = menu.exec(QCursor::pos());
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (actions[i] == chosen)
+            return i;
+    return std::nullopt;
+}
+
+void QtHost::refreshForm(platform::Form& form) {
+    auto it = views_.find(&form);
+    if (it == views_.end())
+        return;
+    if (it->second.refresh)
+        it->second.refresh();
+    QWidget* view = it->second.widget;
+    // A new font changes sizes: lay out before painting, since no event runs in between.
+    if (QLayout* layout = view->layout())
+        layout->activate();
+    view->repaint(); // children within the window are painted with it
+}
+
 void QtHost::startProgram(const std::vector<std::string>& argv) {
     if (startProgramHook) {
         startProgramHook(argv);
@@ -236,11 +339,16 @@ void QtHost::startProgram(const std::vector<std::string>& argv) {
 }
 
 void QtHost::endProgram() {
+    ended_ = true;
     if (endProgramHook) {
         endProgramHook();
         return;
     }
-    std::exit(0);
+    // Leaving the event loop (rather than exiting at once) tears the application down in
+    // order: the clipboard hands the last recording to the clipboard manager on its way out.
+    // Before the loop runs there is nothing to leave; the caller sees programEnded() instead.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void QtHost::progress(const std::string&) {

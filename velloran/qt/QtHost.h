@@ -7,13 +7,30 @@
 #include <QObject>
 #include <functional>
 #include <map>
+#include <memory>
 
+class QFont;
+class QMessageBox;
 class QWidget;
 
 namespace qtui {
 
 // Shows a control's Visible and Enabled on the widget that draws it.
 void showControl(QWidget* widget, const platform::Control& control);
+// The font a control asks for: its face name when it names one; every other property (and the
+// face, when it names none) comes from the widget's parent, as if no font had been set.
+QFont controlFont(const platform::ControlFont& font);
+// Gives a widget the font; one without properties of its own gives back the inherited font.
+void applyFont(QWidget* widget, const QFont& font);
+// Gives a widget the font its control asks for.
+void showFont(QWidget* widget, const platform::Control& control);
+// Lets Enter press a focused button of a window that is not a dialog, as it does in dialogs.
+void pressButtonsOnEnter(QWidget* window);
+
+// A message box as the host shows it: the text, the title and the buttons, no icon, and at
+// least as wide as the title needs. Yes is the default answer of a Yes/No box.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text,
+                                            platform::MsgButtons buttons, const std::string& title);
 
 // While a run is busy (between setBusy(true) and setBusy(false)) the windows are repainted but
 // user input is dropped: a second click cannot start a nested run, nor Exit close a window in
@@ -34,6 +51,9 @@ class QtHost : public QObject, public platform::Host {
     void placeForm(platform::Form& form, platform::Form& owner, int leftTwips,
                    int topTwips) override;
     void setClipboardWave(const std::vector<unsigned char>& bytes) override;
+    void clearClipboardWave() override;
+    std::optional<size_t> popupMenu(const std::vector<std::string>& captions) override;
+    void refreshForm(platform::Form& form) override;
     void startProgram(const std::vector<std::string>& argv) override;
     void endProgram() override;
     void progress(const std::string& line) override;
@@ -44,6 +64,9 @@ class QtHost : public QObject, public platform::Host {
     void refreshViews();
     // True while a run holds the busy pointer.
     bool running() const { return busyDepth_ > 0; }
+    // True once a handler ended the program; the event loop has been told to end, or, when it
+    // was not running yet, is not to be entered.
+    bool programEnded() const { return ended_; }
     // The view that shows a form, or null.
     QWidget* viewOf(platform::Form& form) const;
     // Runs a form's handler for a view, then brings every view in step. An error that escapes
@@ -57,6 +80,8 @@ class QtHost : public QObject, public platform::Host {
         messageBoxHook;
     std::function<std::optional<std::string>(bool save, const platform::FileDialogOptions&)>
         fileDialogHook;
+    std::function<std::optional<size_t>(const std::vector<std::string>& captions)> popupMenuHook;
+    // Called instead of leaving the event loop; programEnded() is true all the same.
     std::function<void()> endProgramHook;
     std::function<void(const std::vector<std::string>& argv)> startProgramHook;
 
@@ -74,6 +99,7 @@ class QtHost : public QObject, public platform::Host {
     std::map<platform::Form*, View> views_;
     int busyDepth_ = 0;
     int messageBoxDepth_ = 0;
+    bool ended_ = false;
 };
 
 } // namespace qtui

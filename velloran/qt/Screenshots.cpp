@@ -2,6 +2,7 @@
 //   velloran_screenshots FOLDER
 // Run under a display (scripts/screenshots starts one with Xvfb). Builds a sample prompt
 // into a temporary file so that the main window shows a finished construction.
+#include "AboutDialog.h"
 #include "AlphabetDialog.h"
 #include "CsvImportWindow.h"
 #include "DesktopApp.h"
@@ -69,5 +70,12 @@ int main(int argc, char** argv) {
     desktop.host.refreshViews();
     ok = save(desktop.csvImportWindow(), folder + "/csv-import-window.png") && ok;
     ok = save(desktop.progressWindow(), folder + "/progress-window.png") && ok;
+    desktop.progressWindow()->hide();
+    desktop.csvImportWindow()->hide();
+
+    // The About window as its first opening shows it, without waiting in its modal loop.
+    desktop.aboutForm.Loaded = desktop.aboutForm.Load();
+    desktop.host.refreshViews();
+    ok = save(desktop.aboutDialog(), folder + "/about-window.png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // The real widgets, driven as a user drives them, on Qt's offscreen platform.
+#include "AboutDialog.h"
 #include "AlphabetDialog.h"
 #include "CsvImportWindow.h"
 #include "DesktopApp.h"
@@ -9,21 +10,27 @@
 #include "RegistryAPI.h"
 #include "TestSupport.h"
 #include "VantorPromptsWindow.h"
+#include "modLocalize.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -40,11 +47,13 @@ namespace {
 class DesktopTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        copyProgramFolder(dir.path().string());
-        platform::setProgramFolder(dir.path().string());
+        makeApp();
+        app->start();
+        window = app->mainWindow();
+    }
+    // The program with every hook in place, not started yet.
+    void makeApp() {
         platform::setProgramName("velloran");
-        ::setenv("VELLORAN_REGISTRY", dir.file("registry.reg").c_str(), 1);
-        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
         app = std::make_unique<qtui::DesktopApp>();
         // Every box is recorded; every question is answered No.
         app->host.messageBoxHook = [this](const std::string& text, platform::MsgButtons buttons) {
@@ -58,14 +67,11 @@ class DesktopTest : public ::testing::Test {
         app->host.startProgramHook = [this](const std::vector<std::string>& argv) {
             started.push_back(argv);
         };
-        app->start();
-        window = app->mainWindow();
     }
     void TearDown() override {
         app.reset();
-        platform::setProgramFolder("");
+        modLocalize::ResetLanguageState();
         platform::setProgramName("");
-        ::chdir("/");
     }
     template <typename T> T* child(const char* name) { return child<T>(window, name); }
     template <typename T> static T* child(QWidget* parent, const char* name) {
@@ -74,7 +80,7 @@ class DesktopTest : public ::testing::Test {
         return w;
     }
 
-    TempDir dir;
+    PrivateProgramFolder dir;
     std::unique_ptr<qtui::DesktopApp> app;
     qtui::MainWindow* window = nullptr;
     std::vector<std::string> messages;
@@ -95,18 +101,28 @@ TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
     EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "Diagnostic Output");
     EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "Exit");
 
+    // The view gives every menu and item an access key of its own within its menu; the form's
+    // captions stay as they are.
+    auto items = [](QMenu* menu) {
+        std::vector<std::string> out;
+        for (QAction* a : menu->actions())
+            out.push_back(a->isSeparator()
+                              ? std::string("-") + (a->isVisible() ? "" : " hidden")
+                              : a->text().toStdString() + (a->isVisible() ? "" : " hidden"));
+        return out;
+    };
     QMenu* file = child<QMenu>("mnuFile");
-    EXPECT_EQ(file->title(), "File");
-    std::vector<std::string> items;
-    for (QAction* a : file->actions())
-        items.push_back(a->isSeparator()
-                            ? std::string("-") + (a->isVisible() ? "" : " hidden")
-                            : a->text().toStdString() + (a->isVisible() ? "" : " hidden"));
-    EXPECT_EQ(items, (std::vector<std::string>{"Create Alphabet", "-", "Edit Dictionary",
-                                               "Reload Dictionary",
-                                               "Apply Dictionary Translation to Input Text", "-",
-                                               "Construct Vantor Prompts hidden", "- hidden",
-                                               "Import prompt text from CSV", "-", "Exit"}));
+    QMenu* help = child<QMenu>("mainHelp");
+    EXPECT_EQ(file->title(), "&File");
+    EXPECT_EQ(help->title(), "&Help");
+    EXPECT_EQ(app->mainForm.mnuFile.Caption, "File");
+    EXPECT_EQ(items(file), (std::vector<std::string>{
+                               "&Create Alphabet", "-", "&Edit Dictionary", "&Reload Dictionary",
+                               "&Apply Dictionary Translation to Input Text", "-",
+                               "C&onstruct Vantor Prompts hidden", "- hidden",
+                               "&Import prompt text from CSV", "-", "E&xit"}));
+    EXPECT_EQ(items(help), (std::vector<std::string>{"&Help", "-", "&About"}));
+    EXPECT_EQ(app->mainForm.mnuExit.Caption, "Exit");
     QAction* translate = child<QAction>("mnuApplyTranslationTable");
     EXPECT_TRUE(translate->isCheckable());
     EXPECT_TRUE(translate->isChecked());
@@ -123,12 +139,20 @@ TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text().toStdString(), out);
 
+    // The box opens over a window that already shows what the construction wrote.
+    QString diagWhenDone;
+    app->host.messageBoxHook = [&](const std::string& text, platform::MsgButtons) {
+        messages.push_back(text);
+        diagWhenDone = child<QPlainTextEdit>("txtDiag")->toPlainText();
+        return platform::MsgResult::Ok;
+    };
     QTest::keyClicks(child<QPlainTextEdit>("txtInputText"), "Hi 5");
     QTest::mouseClick(child<QPushButton>("cmdConstructWavFromString"), Qt::LeftButton);
 
-    EXPECT_EQ(child<QPlainTextEdit>("txtDiag")->toPlainText().toStdString(),
-              "File path=" + out + "\nOriginal String=HI 5\nNew Text= HI 5\n\n");
+    const std::string diag = "File path=" + out + "\nOriginal String=HI 5\nNew Text= HI 5\n\n";
     EXPECT_EQ(messages, std::vector<std::string>{"Done."});
+    EXPECT_EQ(diagWhenDone.toStdString(), diag);
+    EXPECT_EQ(child<QPlainTextEdit>("txtDiag")->toPlainText().toStdString(), diag);
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     const std::string bytes = readFile(out);
@@ -186,17 +210,51 @@ TEST_F(DesktopTest, helpWindowShowsThePageAndNeverShrinksBelowItsMinimum) {
               "file://" + dir.path().string() + "/velloran.htm");
     EXPECT_NE(help->browser()->toPlainText().indexOf("Velloran help"), -1);
 
+    // The form's sizes are the window's outer sizes: the offscreen platform's windows have a
+    // frame of a few pixels, which the client area leaves out.
+    ASSERT_GT(help->frameGeometry().height(), help->height());
     const double dpi = help->logicalDpiX();
-    help->resize(40, 30);
+    auto px = [dpi](int twips) { return qtui::twipsToPixels(twips, dpi); };
+    auto twips = [dpi](int pixels) { return qtui::pixelsToTwips(pixels, dpi); };
+    for (const QSize asked : {QSize(40, 30), QSize(500, 400)}) {
+        help->resize(asked);
+        QApplication::processEvents();
+        const QSize outer = help->frameGeometry().size();
+        if (asked.width() < 100) {
+            EXPECT_EQ(outer, QSize(px(2500), px(2400)));
+        }
+        // Left 100, top 1, width Width - 200 and height Height - 400 twips of the outer size;
+        // pixels may round by one.
+        const QRect g = help->browser()->geometry();
+        EXPECT_NEAR(g.x(), px(100), 1);
+        EXPECT_NEAR(g.y(), px(1), 1);
+        EXPECT_NEAR(g.width(), px(twips(outer.width()) - 200), 1) << asked.width();
+        EXPECT_NEAR(g.height(), px(twips(outer.height()) - 400), 1) << asked.height();
+    }
+
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+}
+
+// The Help window opens to the right of the main window, or to its left when the screen has
+// no room on the right.
+TEST_F(DesktopTest, helpWindowOpensBesideTheMainWindow) {
+    qtui::HelpWindow* help = app->helpWindow();
+    const QRect screen = window->screen()->availableGeometry();
+    window->resize(200, 300);
+    help->resize(help->minimumSize());
     QApplication::processEvents();
-    EXPECT_EQ(help->width(), qtui::twipsToPixels(2500, dpi));
-    EXPECT_EQ(help->height(), qtui::twipsToPixels(2400, dpi));
-    // The browser fills the window less its margins; pixels may round by one.
-    const QRect g = help->browser()->geometry();
-    EXPECT_NEAR(g.x(), qtui::twipsToPixels(100, dpi), 1);
-    EXPECT_NEAR(g.y(), qtui::twipsToPixels(1, dpi), 1);
-    EXPECT_NEAR(g.width(), qtui::twipsToPixels(2300, dpi), 1);
-    EXPECT_NEAR(g.height(), qtui::twipsToPixels(2000, dpi), 1);
+    ASSERT_LE(window->frameGeometry().width() + help->frameGeometry().width(), screen.width());
+
+    window->move(screen.topLeft());
+    child<QAction>("mnuHelp")->trigger();
+    EXPECT_EQ(help->frameGeometry().left(), window->frameGeometry().right() + 1);
+    EXPECT_EQ(help->frameGeometry().top(), window->frameGeometry().top());
+    help->close();
+
+    window->move(screen.right() + 1 - window->frameGeometry().width(), screen.top());
+    child<QAction>("mnuHelp")->trigger();
+    EXPECT_EQ(help->frameGeometry().right(), window->frameGeometry().left() - 1);
 }
 
 TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
@@ -205,11 +263,291 @@ TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
 }
 
 TEST_F(DesktopTest, aWindowThatIsNotBuiltIsReportedInABox) {
-    EXPECT_NO_THROW(child<QAction>("mnuAbout")->trigger());
+    EXPECT_NO_THROW(app->host.runHandler([this] { app->mainForm.openForm("frmNowhere", false); }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("not available"), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("frmAbout"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("frmNowhere"), std::string::npos) << messages[0];
     EXPECT_TRUE(window->isVisible());
+}
+
+// Ending the program leaves the event loop, and the process goes on to tear the windows down
+// in order. Run in a child process: a program that exited at once would leave it with status
+// 0 from inside the loop, and never reach the status given below.
+TEST_F(DesktopTest, exitLeavesTheEventLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            app->host.endProgramHook = nullptr;
+            QTimer stray; // should the loop stay, this ends it with a status the test rejects
+            stray.setSingleShot(true);
+            QObject::connect(&stray, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+            stray.start(5000);
+            QTimer::singleShot(0, [this] { child<QPushButton>("cmdExit")->click(); });
+            const int status = QApplication::exec();
+            std::_Exit(status == 0 && app->host.programEnded() ? 3 : 1);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+// A remote session is refused before the main window shows: the program ends without a window
+// and without entering its event loop.
+class StartUpTest : public DesktopTest {
+  protected:
+    void SetUp() override {
+        makeApp();
+        window = app->mainWindow();
+    }
+    ScopedEnv remote{"XRDP_SESSION", "1"};
+};
+
+TEST_F(StartUpTest, aRemoteSessionIsRefusedWithoutShowingTheWindow) {
+    app->host.endProgramHook = nullptr;
+    bool shownDuringTheBox = true;
+    app->host.messageBoxHook = [this, &shownDuringTheBox](const std::string& text,
+                                                          platform::MsgButtons) {
+        messages.push_back(text);
+        shownDuringTheBox = window->isVisible();
+        return platform::MsgResult::Ok;
+    };
+    QTimer stray; // should the loop be entered after all, this ends it with another status
+    stray.setSingleShot(true);
+    QObject::connect(&stray, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    stray.start(5000);
+
+    EXPECT_EQ(app->exec(), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{construction::text::kRemoteSession});
+    EXPECT_FALSE(shownDuringTheBox);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A failed build leaves no wave audio on the clipboard, where a paste would play the earlier
+// recording; text that another program put there with it stays.
+TEST_F(DesktopTest, aFailedBuildTakesTheEarlierRecordingOffTheClipboard) {
+    const std::string out = dir.file("out.wav");
+    app->mainForm.txtOutputFileName.Text = out;
+    QTest::keyClicks(child<QPlainTextEdit>("txtInputText"), "Hi");
+    auto build = [this] {
+        QTest::mouseClick(child<QPushButton>("cmdConstructWavFromString"), Qt::LeftButton);
+        return messages.back();
+    };
+    auto hasWave = [] {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        return mime && (mime->hasFormat("audio/wav") || mime->hasFormat("audio/x-wav"));
+    };
+    ASSERT_EQ(build(), "Done.");
+    ASSERT_TRUE(hasWave());
+
+    fs::remove(dir.path() / "h.wav");
+    EXPECT_EQ(build(), "The WAV file was not built: " + out);
+    EXPECT_FALSE(hasWave());
+
+    auto* both = new QMimeData;
+    both->setText("a note");
+    both->setData("audio/wav", "RIFF");
+    QApplication::clipboard()->setMimeData(both);
+    EXPECT_EQ(build(), "The WAV file was not built: " + out);
+    EXPECT_FALSE(hasWave());
+    EXPECT_EQ(QApplication::clipboard()->text(), "a note");
+}
+
+// The boxes the host shows on the screen: the text, the title and the buttons asked for, no
+// icon, and wide enough for the whole title. Enter gives Yes to a question.
+TEST_F(DesktopTest, messageBoxesShowNoIconAndTheWholeTitle) {
+    app->host.messageBoxHook = nullptr;
+    using platform::MsgButtons;
+    using platform::MsgResult;
+    struct Case {
+        const char* text;
+        MsgButtons buttons;
+        const char* title;
+        QMessageBox::StandardButtons shown;
+        MsgResult onEnter;
+    };
+    const Case cases[] = {
+        {"Done.", MsgButtons::Ok, "Velloran", QMessageBox::Ok, MsgResult::Ok},
+        {"Done.", MsgButtons::Ok, "Error in from_load routing for the window of the program",
+         QMessageBox::Ok, MsgResult::Ok},
+        {"Done.  View log file now?", MsgButtons::YesNo, "Velloran",
+         QMessageBox::Yes | QMessageBox::No, MsgResult::Yes},
+    };
+    const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    for (const Case& c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no box for " << c.text;
+                return;
+            }
+            seen = true;
+            EXPECT_EQ(box->text(), c.text);
+            EXPECT_EQ(box->windowTitle(), c.title);
+            EXPECT_EQ(box->standardButtons(), c.shown);
+            EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+            EXPECT_TRUE(box->iconPixmap().isNull());
+            EXPECT_GE(box->width(), titleFont.horizontalAdvance(c.title)) << c.title;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(app->host.messageBox(c.text, c.buttons, c.title), c.onEnter) << c.text;
+        EXPECT_TRUE(seen) << c.text;
+    }
+}
+
+// The output file is chosen in a save dialog that asks nothing about replacing a file.
+TEST_F(DesktopTest, browseAsksNothingAboutReplacingAFile) {
+    app->host.fileDialogHook = nullptr;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog";
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        dialog->reject();
+    });
+    const QString before = child<QLineEdit>("txtOutputFileName")->text();
+    QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text(), before);
+}
+
+// Enter presses the button it is typed on, in the main window as in the dialogs.
+TEST_F(DesktopTest, enterPressesTheFocusedButton) {
+    int browsed = 0;
+    app->host.fileDialogHook = [&](bool, const platform::FileDialogOptions&) {
+        ++browsed;
+        return std::optional<std::string>();
+    };
+    QTest::keyClick(child<QPushButton>("cmdBrowse"), Qt::Key_Return);
+    EXPECT_EQ(browsed, 1);
+
+    child<QAction>("cmdImportPromptsFromCSV")->trigger();
+    ASSERT_TRUE(app->csvImportWindow()->isVisible());
+    QTest::keyClick(child<QPushButton>(app->csvImportWindow(), "cmdBrowse"), Qt::Key_Enter);
+    EXPECT_EQ(browsed, 2);
+    QTest::keyClick(child<QPushButton>(app->csvImportWindow(), "cmdExit"), Qt::Key_Return);
+    EXPECT_FALSE(app->csvImportWindow()->isVisible());
+
+    // The modal windows: each closes with Enter on its closing button.
+    const std::pair<QAction*, QWidget*> dialogs[] = {
+        {child<QAction>("mnuCreateAlphabet"), app->alphabetDialog()},
+        {child<QAction>("mnuAbout"), app->aboutDialog()},
+    };
+    for (const auto& [action, dialog] : dialogs) {
+        bool shown = false;
+        QTimer::singleShot(0, [&, d = dialog] {
+            shown = d->isVisible();
+            QPushButton* close = d->findChild<QPushButton*>("cmdExit");
+            if (!close)
+                close = d->findChild<QPushButton*>("cmdOK");
+            QTest::keyClick(close, Qt::Key_Return);
+        });
+        action->trigger();
+        EXPECT_TRUE(shown) << dialog->objectName().toStdString();
+        EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
+    }
+}
+
+// Two language modules in the program folder; the About window offers both, and choosing one
+// gives every open window its font.
+TEST_F(DesktopTest, aboutWindowSwitchesEveryOpenWindowToTheChosenLanguage) {
+    const QString japaneseFont = QString::fromUtf8("\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82"
+                                                   "\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+    writeFile(dir.file("velloran_ENU.dll"), "");
+    writeFile(dir.file("velloran_JPN.dll"), "");
+    child<QAction>("cmdImportPromptsFromCSV")->trigger(); // open beside the About window
+    qtui::AboutDialog* about = app->aboutDialog();
+    const QString defaultFamily = child<QPushButton>("cmdExit")->font().family();
+
+    std::vector<std::string> offered;
+    std::string choice;
+    app->host.popupMenuHook = [&](const std::vector<std::string>& captions) {
+        offered = captions;
+        auto it = std::find(captions.begin(), captions.end(), choice);
+        return it == captions.end() ? std::nullopt : std::optional<size_t>(it - captions.begin());
+    };
+    // The widgets that draw the controls of the open windows, and of the windows that are made
+    // but hidden: they too show the language's font when they next open.
+    const std::pair<QWidget*, std::vector<const char*>> views[] = {
+        {window,
+         {"Frame1", "txtInputText", "cmdConstructWavFromString", "frameBackupGreetings",
+          "txtOutputFileName", "cmdBrowse", "Frame2", "txtDiag", "cmdExit"}},
+        {app->csvImportWindow(),
+         {"Frame1", "txtCSVPath", "cmdBrowse", "cmdCreatePrompts", "cmdExit"}},
+        {about,
+         {"picQuorvexLogo", "picVantorLogo", "lblQuorvexAddress1", "lblQuorvexAddress2",
+          "lblQuorvexAddress3", "lblTrademark", "lblCopyright", "lblVersionTitle", "lblVersion",
+          "lblChangeLanguage", "cmdOK"}},
+        {app->alphabetDialog(),
+         {"Frame1", "optBaudot45", "optBaudot50", "optBaudot75", "optBaudot110",
+          "cmdCreateAlphabet", "cmdExit"}},
+        {app->vantorPromptsWindow(),
+         {"Frame1", "cmbLanguages", "txtPromptPath", "chkForceENX", "cmdCreatePrompts", "cmdExit"}},
+        {app->progressWindow(), {"Frame1", "Label1", "lblPromptCount"}},
+    };
+    // Each widget's family; marked when it comes from the frame around the widget rather than
+    // from its own control (a frame's font would hide a control that was left out).
+    auto families = [&](bool markInherited) {
+        std::set<QString> out;
+        for (const auto& [view, names] : views)
+            for (const char* name : names)
+                if (QWidget* w = child<QWidget>(view, name))
+                    out.insert(
+                        w->font().family() +
+                        (markInherited && !w->testAttribute(Qt::WA_SetFont) ? " (inherited)" : ""));
+        return out;
+    };
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = about->isVisible() && about->isModal();
+        EXPECT_EQ(about->windowTitle(), "Velloran");
+        const support::ProgramVersion v = support::programVersion();
+        EXPECT_EQ(child<QLabel>(about, "lblVersion")->text().toStdString(),
+                  support::VersionText(v.major, v.minor, v.revision));
+        EXPECT_TRUE(child<QLabel>(about, "lblVersionTitle")->font().bold());
+        EXPECT_FALSE(child<QLabel>(about, "lblVersion")->font().bold());
+        for (const char* name : {"picQuorvexLogo", "picVantorLogo"})
+            EXPECT_FALSE(child<QLabel>(about, name)->pixmap().isNull()) << name;
+        QLabel* link = child<QLabel>(about, "lblChangeLanguage");
+        EXPECT_EQ(link->text(), "Change Language");
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        choice = "Japanese";
+        QTest::mouseClick(link, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(about, "cmdOK"), Qt::LeftButton);
+    });
+    child<QAction>("mnuAbout")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(about->isVisible());
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"English (United States)", "Japanese"}));
+    for (platform::Form* form :
+         std::initializer_list<platform::Form*>{&app->mainForm, &app->csvForm, &app->aboutForm}) {
+        for (platform::Control* control : form->controls()) {
+            EXPECT_EQ(control->Font.charset, 128) << form->formName();
+            EXPECT_EQ(QString::fromStdString(control->Font.name), japaneseFont) << form->formName();
+        }
+    }
+    EXPECT_EQ(families(true), std::set<QString>{japaneseFont});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy pointer left on";
+
+    // Back to US English, and out with Escape: the widgets have their own font again.
+    QTimer::singleShot(0, [&] {
+        choice = "English (United States)";
+        QTest::mouseClick(child<QLabel>(about, "lblChangeLanguage"), Qt::LeftButton);
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    child<QAction>("mnuAbout")->trigger();
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(app->aboutForm.Loaded) << "Escape is OK, which keeps the window loaded";
+    EXPECT_EQ(app->mainForm.cmdExit.Font.name, "");
+    EXPECT_EQ(families(false), std::set<QString>{defaultFamily});
+    EXPECT_TRUE(messages.empty());
 }
 
 // Records the texts a label is painted with, one entry per change.
@@ -229,6 +567,18 @@ class PaintedTexts : public QObject {
   private:
     QLabel* label_;
 };
+
+// A language switch repaints each window at once, while its run keeps the event loop from
+// painting anything.
+TEST_F(DesktopTest, refreshFormPaintsTheWindowAtOnce) {
+    app->host.showForm(app->splashForm, false);
+    QApplication::processEvents();
+    auto* count = child<QLabel>(app->progressWindow(), "lblPromptCount");
+    PaintedTexts painted(count);
+    app->splashForm.lblPromptCount.Caption = " 7";
+    app->host.refreshForm(app->splashForm);
+    EXPECT_EQ(painted.texts, std::vector<std::string>{" 7"});
+}
 
 // The CSV window, opened from the menu, with a file of two good rows chosen through Browse.
 class CsvWindowTest : public DesktopTest {

@@ -1,0 +1,234 @@
+// The keyboard paths that only a real X server carries as a user meets them: F1 from the main
+// window, and the Help menu's access keys. The program starts an Xvfb of its own for the
+// length of the run and skips, saying why, when it cannot.
+#include "AboutDialog.h"
+#include "DesktopApp.h"
+#include "HelpWindow.h"
+#include "MainWindow.h"
+#include "ProgramFolder.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace testsupport;
+
+namespace {
+
+// An Xvfb on a display number it picks itself (-displayfd), ended with the object.
+class XServer {
+  public:
+    XServer() = default;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer() { stop(); }
+
+    // False when there is no server; reason() says why.
+    bool start() {
+        if (!haveProgram("Xvfb")) {
+            reason_ = "Xvfb is not installed (scripts/setup.sh installs it)";
+            return false;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            reason_ = "no pipe for Xvfb's display number";
+            return false;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x1024x24", "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned =
+            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            ::close(fds[0]);
+            reason_ = "Xvfb could not be started";
+            return false;
+        }
+        // Xvfb writes the number once it listens; it gets ten seconds.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (number.find('\n') == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fds[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                break;
+            char buffer[16];
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            reason_ = "Xvfb did not report a display";
+            stop();
+            return false;
+        }
+        display_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    const std::string& display() const { return display_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string reason_;
+};
+
+// The X server and the application on it, for every test of the program. Made when the tests
+// run, not when they are only listed.
+class XEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (!server.start())
+            return;
+        ::setenv("DISPLAY", server.display().c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // No session bus belongs to this display: say so, rather than have D-Bus try to start
+        // one for it (which also leaves a buffer behind that the leak checker reports).
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        app.reset();
+        server.stop();
+    }
+
+    XServer server;
+    std::unique_ptr<QApplication> app;
+
+  private:
+    int argc = 1;
+    char name[20] = "velloran_xvfb_tests";
+    char* argv[2] = {name, nullptr};
+};
+
+XEnvironment* environment = nullptr;
+
+class XvfbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!environment->app)
+            GTEST_SKIP() << "no X server: " << environment->server.reason();
+        folder.emplace();
+        platform::setProgramName("velloran");
+        app = std::make_unique<qtui::DesktopApp>();
+        app->host.messageBoxHook = [this](const std::string& text, platform::MsgButtons) {
+            messages.push_back(text);
+            return platform::MsgResult::No;
+        };
+        app->host.endProgramHook = [] {};
+        app->start();
+        window = app->mainWindow();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 5000)) << "the main window never got focus";
+    }
+    void TearDown() override {
+        app.reset();
+        platform::setProgramName("");
+        folder.reset();
+    }
+
+    std::optional<PrivateProgramFolder> folder; // made only when the test runs
+    std::unique_ptr<qtui::DesktopApp> app;
+    qtui::MainWindow* window = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(XvfbTest, f1OpensHelp) {
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return app->helpWindow()->isVisible(); }, 5000));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(XvfbTest, altHThenAOpensAbout) {
+    qtui::AboutDialog* about = app->aboutDialog();
+    // The About window is modal: the key that opens it returns only when it closes. A timer
+    // closes it once it shows, and gives up on everything after ten seconds.
+    bool aboutShown = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (about->isVisible()) {
+            aboutShown = true;
+            about->findChild<QPushButton*>("cmdOK")->click();
+        }
+    });
+    watch.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    giveUp.start(10000);
+
+    QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
+    auto* help = window->findChild<QMenu*>("mainHelp");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }, 5000))
+        << "Alt+H did not open the Help menu";
+    QTest::keyClick(help, Qt::Key_A);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aboutShown; }, 5000));
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_FALSE(help->isVisible());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    environment = new XEnvironment;
+    ::testing::AddGlobalTestEnvironment(environment); // gtest owns it from here
+    return RUN_ALL_TESTS();
+}
