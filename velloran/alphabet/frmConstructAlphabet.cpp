@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace construction {
+namespace alphabet {
 namespace {
 
 struct Rate {
@@ -159,4 +159,4 @@ void frmConstructAlphabet::cmdExit_Click() {
     host_.closeForm(*this);
 }
 
-} // namespace construction
+} // namespace alphabet

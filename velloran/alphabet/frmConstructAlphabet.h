@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace construction {
+namespace alphabet {
 
 class frmConstructAlphabet : public platform::Form {
   public:
@@ -47,4 +47,4 @@ class frmConstructAlphabet : public platform::Form {
     bool failed_ = false;
 };
 
-} // namespace construction
+} // namespace alphabet

@@ -142,7 +142,7 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
     ConsoleHost host(err, false);
     construction::frmMain main(host);
     main.Form_Load(false);
-    construction::frmConstructAlphabet& form = main.alphabetForm();
+    alphabet::frmConstructAlphabet& form = main.alphabetForm();
     form.Form_Load();
     form.optBaudot45.Value = false;
     if (rate == "45.45" || rate == "45")

@@ -67,7 +67,7 @@ class frmMain : public platform::Form {
     void myCopyWavToClipboard(const std::string& path);
 
     translation::Translation& translation() { return translation_; }
-    frmConstructAlphabet& alphabetForm() { return alphabet_; }
+    alphabet::frmConstructAlphabet& alphabetForm() { return alphabet_; }
 
     std::vector<platform::Control*> controls() override;
 
@@ -97,7 +97,7 @@ class frmMain : public platform::Form {
 
     platform::Host& host_;
     translation::Translation translation_;
-    frmConstructAlphabet alphabet_;
+    alphabet::frmConstructAlphabet alphabet_;
     std::vector<platform::Form*> forms_;
 
     std::string strCommandLine;

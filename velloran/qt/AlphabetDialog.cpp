@@ -12,19 +12,18 @@
 namespace qtui {
 namespace {
 
-using Option = platform::OptionButton construction::frmConstructAlphabet::*;
+using Option = platform::OptionButton alphabet::frmConstructAlphabet::*;
 const Option kOptions[4] = {
-    &construction::frmConstructAlphabet::optBaudot45,
-    &construction::frmConstructAlphabet::optBaudot50,
-    &construction::frmConstructAlphabet::optBaudot75,
-    &construction::frmConstructAlphabet::optBaudot110,
+    &alphabet::frmConstructAlphabet::optBaudot45,
+    &alphabet::frmConstructAlphabet::optBaudot50,
+    &alphabet::frmConstructAlphabet::optBaudot75,
+    &alphabet::frmConstructAlphabet::optBaudot110,
 };
 const char* const kOptionNames[4] = {"optBaudot45", "optBaudot50", "optBaudot75", "optBaudot110"};
 
 } // namespace
 
-AlphabetDialog::AlphabetDialog(construction::frmConstructAlphabet& form, QtHost& host,
-                               QWidget* parent)
+AlphabetDialog::AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& host, QWidget* parent)
     : QDialog(parent), form_(form), host_(host) {
     setObjectName("frmConstructAlphabet");
     setModal(true);

@@ -7,7 +7,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
-namespace construction {
+namespace alphabet {
 class frmConstructAlphabet;
 }
 
@@ -17,11 +17,11 @@ class QtHost;
 
 class AlphabetDialog : public QDialog {
   public:
-    AlphabetDialog(construction::frmConstructAlphabet& form, QtHost& host, QWidget* parent);
+    AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& host, QWidget* parent);
     void refresh();
 
   private:
-    construction::frmConstructAlphabet& form_;
+    alphabet::frmConstructAlphabet& form_;
     QtHost& host_;
     QGroupBox* frame1_;
     QRadioButton* options_[4];

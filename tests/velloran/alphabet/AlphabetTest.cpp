@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 using namespace testsupport;
-using construction::frmConstructAlphabet;
+using alphabet::frmConstructAlphabet;
 
 namespace {
 
