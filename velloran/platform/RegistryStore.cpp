@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 namespace {
@@ -25,19 +27,49 @@ constexpr uint32_t TypeNumber = 4;
 struct Value {
     std::string name;
     RegistryData data;
+    size_t firstLine, lastLine; // where the value stands in the file (continuations included)
 };
 
 struct Key {
     std::string path;
     std::vector<Value> values;
+    size_t endLine; // just after the key's last line; new values of the key go here
 };
-
-// The file's keys in file order; parents always come before their children.
-using Document = std::vector<Key>;
 
 char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
+
+std::string folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        c = foldAscii(c);
+    return out;
+}
+
+// The file as lines (split at line feeds, each kept byte for byte, a carriage return
+// included) and the keys and values read from them. Lines the store does not understand
+// (comments, unknown value types) stay where they stand when the file is rewritten.
+struct Document {
+    std::vector<std::string> lines;
+    std::vector<Key> keys;                          // in file order, parents first
+    std::unordered_map<std::string, size_t> byPath; // folded key path -> index in keys
+    bool damaged = false; // cut in a line, or not text: read as far as it goes, never rewritten
+    bool crlf = false;    // its lines end in CR LF; new lines do too
+
+    Key* find(const std::string& path) {
+        auto it = byPath.find(folded(path));
+        return it == byPath.end() ? nullptr : &keys[it->second];
+    }
+    const Key* find(const std::string& path) const {
+        return const_cast<Document*>(this)->find(path);
+    }
+    Key& add(const std::string& path, size_t endLine) {
+        byPath.emplace(folded(path), keys.size());
+        keys.push_back({path, {}, endLine});
+        return keys.back();
+    }
+};
 
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
@@ -61,30 +93,8 @@ bool validKeyPath(const std::string& key) {
     return key.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-Key* findKey(Document& doc, const std::string& path) {
-    for (auto& k : doc)
-        if (sameName(k.path, path))
-            return &k;
-    return nullptr;
-}
-
 const Key* findKey(const Document& doc, const std::string& path) {
-    return findKey(const_cast<Document&>(doc), path);
-}
-
-// Adds the key and every missing parent below its root; true when anything was added.
-bool addKey(Document& doc, const std::string& path) {
-    bool added = false;
-    for (size_t sep = path.find('\\'); sep != std::string::npos; sep = path.find('\\', sep + 1))
-        if (!findKey(doc, path.substr(0, sep)) && !isRoot(path.substr(0, sep))) {
-            doc.push_back({path.substr(0, sep), {}});
-            added = true;
-        }
-    if (!findKey(doc, path)) {
-        doc.push_back({path, {}});
-        added = true;
-    }
-    return added;
+    return doc.find(path);
 }
 
 // --- reading the file -------------------------------------------------------------------
@@ -206,77 +216,114 @@ std::optional<RegistryData> parseData(const std::string& text) {
     return data;
 }
 
-// Lines the store does not understand are skipped, as an import would skip them.
+// Text a settings file can hold: no null bytes nor other control characters but the tab.
+bool isText(const std::string& text) {
+    for (unsigned char c : text)
+        if (c == 0 || (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
+            return false;
+    return true;
+}
+
+// Lines the store does not understand are kept but carry no key or value, as an import
+// would skip them.
 Document parse(const std::string& text) {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
+    Document doc;
+    for (size_t start = 0;;) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+        if (end == std::string::npos) {
+            doc.lines.push_back(text.substr(start)); // after the last line end; often empty
+            break;
+        }
+        doc.lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    doc.damaged = !isText(text);
+    doc.crlf = !doc.lines.empty() && !doc.lines[0].empty() && doc.lines[0].back() == '\r';
+    auto content = [&](size_t i) {
+        std::string line = doc.lines[i];
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return line;
+    };
 
-    Document doc;
-    std::string current; // empty: no key section open (or a deleted one)
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+    Key* current = nullptr; // no key section open (or a deleted one)
+    const size_t count = doc.lines.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::string line = content(i);
+        const bool lastWithoutEnd = i + 1 == count;
         if (line.empty())
             continue;
         if (line.front() == '[') {
-            current.clear();
+            current = nullptr;
             std::string section = line.substr(0, line.find_last_not_of(" \t") + 1);
-            if (section.size() < 2 || section.back() != ']' || section[1] == '-')
+            if (section.size() < 2 || section.back() != ']' || section[1] == '-') {
+                doc.damaged = doc.damaged || lastWithoutEnd;
                 continue; // not a key line, or a key deletion
+            }
             std::string path = section.substr(1, section.size() - 2);
             if (!validKeyPath(path))
                 continue;
-            addKey(doc, path);
-            current = findKey(doc, path)->path;
+            // Parents that only appear as part of a path exist too.
+            for (size_t sep = path.find('\\'); sep != std::string::npos;
+                 sep = path.find('\\', sep + 1)) {
+                const std::string parent = path.substr(0, sep);
+                if (!isRoot(parent) && !doc.find(parent))
+                    doc.add(parent, i);
+            }
+            current = doc.find(path);
+            if (!current)
+                current = &doc.add(path, i + 1);
+            current->endLine = i + 1;
             continue;
         }
-        if (current.empty() || (line.front() != '"' && line.front() != '@'))
+        if (!current || (line.front() != '"' && line.front() != '@'))
             continue;
 
+        const size_t first = i;
         std::string name;
         size_t pos = 0;
         if (line.front() == '@') {
             pos = 1;
         } else {
             auto quoted = parseQuoted(line, pos);
-            if (!quoted)
+            if (!quoted) {
+                // A name cut short at the very end is a file cut in a line.
+                doc.damaged = doc.damaged || lastWithoutEnd;
                 continue;
+            }
             name = std::move(*quoted);
         }
         if (pos >= line.size() || line[pos] != '=')
             continue;
         std::string rest = line.substr(pos + 1);
         // Long hex lists continue on the next line after a trailing backslash.
-        while (rest.rfind("hex", 0) == 0 && !rest.empty() && rest.back() == '\\' &&
-               i + 1 < lines.size()) {
+        while (rest.rfind("hex", 0) == 0 && !rest.empty() && rest.back() == '\\' && i + 1 < count) {
             rest.pop_back();
-            const std::string& next = lines[++i];
+            const std::string next = content(++i);
             rest += next.substr(std::min(next.find_first_not_of(" \t"), next.size()));
         }
+        current->endLine = i + 1;
 
-        Key* key = findKey(doc, current);
-        auto it = std::find_if(key->values.begin(), key->values.end(),
+        auto it = std::find_if(current->values.begin(), current->values.end(),
                                [&](const Value& v) { return sameName(v.name, name); });
         if (rest == "-") {
-            if (it != key->values.end())
-                key->values.erase(it);
+            if (it != current->values.end())
+                current->values.erase(it);
             continue;
         }
         auto data = parseData(rest);
-        if (!data)
+        if (!data) {
+            // An unknown kind of value is kept as a line; one cut off at the end is damage.
+            doc.damaged = doc.damaged || i + 1 == count;
             continue;
-        if (it != key->values.end())
+        }
+        if (it != current->values.end()) {
             it->data = std::move(*data);
-        else
-            key->values.push_back({std::move(name), std::move(*data)});
+            it->firstLine = first;
+            it->lastLine = i;
+        } else {
+            current->values.push_back({std::move(name), std::move(*data), first, i});
+        }
     }
     return doc;
 }
@@ -326,13 +373,62 @@ std::string formatData(const RegistryData& data) {
     return kind + hexList(b);
 }
 
+std::string valueLine(const std::string& name, const RegistryData& data) {
+    return (name.empty() ? std::string("@") : quote(name)) + "=" + formatData(data);
+}
+
+constexpr size_t kEnd = static_cast<size_t>(-1);
+
+// Inserts a line before position at; kEnd (or any position past the lines) means the end,
+// before whatever follows the last line end.
+void insertLine(Document& doc, size_t at, const std::string& text) {
+    const std::string line = doc.crlf ? text + "\r" : text;
+    if (doc.lines.empty() || (doc.lines.size() == 1 && doc.lines[0].empty()))
+        doc.lines = {"Windows Registry Editor Version 5.00", ""};
+    const size_t last = doc.lines.size() - 1; // the text after the last line end
+    if (at >= last) {
+        if (!doc.lines[last].empty()) // a last line without its end gets one
+            doc.lines.push_back("");
+        else if (doc.crlf && last > 0 && !doc.lines[last - 1].empty() &&
+                 doc.lines[last - 1].back() != '\r')
+            doc.lines[last - 1] += '\r';
+        at = doc.lines.size() - 1;
+    }
+    doc.lines.insert(doc.lines.begin() + static_cast<long>(at), line);
+}
+
+// Appends a key section at the end of the file.
+void appendKey(Document& doc, const std::string& path) {
+    insertLine(doc, kEnd, "");
+    insertLine(doc, kEnd, "[" + path + "]");
+}
+
+// Adds the key and every missing parent below its root; true when anything was added. The
+// document's indexes are not kept up to date: it is saved right after.
+bool addKey(Document& doc, const std::string& path) {
+    bool added = false;
+    for (size_t sep = path.find('\\'); sep != std::string::npos; sep = path.find('\\', sep + 1)) {
+        const std::string parent = path.substr(0, sep);
+        if (!isRoot(parent) && !doc.find(parent)) {
+            appendKey(doc, parent);
+            doc.add(parent, doc.lines.size());
+            added = true;
+        }
+    }
+    if (!doc.find(path)) {
+        appendKey(doc, path);
+        doc.add(path, doc.lines.size());
+        added = true;
+    }
+    return added;
+}
+
 std::string format(const Document& doc) {
-    std::string out = "Windows Registry Editor Version 5.00\n";
-    for (const auto& key : doc) {
-        out += "\n[" + key.path + "]\n";
-        for (const auto& v : key.values)
-            out += (v.name.empty() ? std::string("@") : quote(v.name)) + "=" + formatData(v.data) +
-                   "\n";
+    std::string out;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        if (i)
+            out += '\n';
+        out += doc.lines[i];
     }
     return out;
 }
@@ -426,6 +522,31 @@ void save(const std::string& path, const Document& doc) {
         ::fsync(dir.get());
 }
 
+// Temporary files of writers that were killed before their rename; only the writer that
+// holds the lock may remove them, since another writer's file would be in use.
+void removeStaleTemporaries(const std::string& path) {
+    const std::string prefix = "." + fs::path(path).filename().string() + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) {
+            std::error_code removeError;
+            fs::remove(it->path(), removeError);
+        }
+    }
+}
+
+// A damaged settings file is named once per run, on standard error: the windows have no
+// place for it, and the file is never rewritten.
+void reportDamage(const std::string& path) {
+    static std::set<std::string> reported;
+    if (reported.insert(path).second)
+        std::fprintf(stderr,
+                     "velloran: the settings file %s is damaged; it is read as far as it can be "
+                     "and is not changed\n",
+                     path.c_str());
+}
+
 // Runs change on the current document under the exclusive lock and saves the document when
 // change reports that it changed it.
 template <typename Change> void modify(const std::string& path, Change change) {
@@ -442,7 +563,13 @@ template <typename Change> void modify(const std::string& path, Change change) {
     while (::flock(lock.get(), LOCK_EX) != 0)
         if (errno != EINTR)
             throw errorFromErrno(errno);
+    removeStaleTemporaries(path);
     Document doc = load(path);
+    if (doc.damaged) {
+        reportDamage(path);
+        throw RuntimeError(err::PathFileAccessError,
+                           "the settings file " + path + " is damaged and is left as it is");
+    }
     if (change(doc))
         save(path, doc);
 }
@@ -512,19 +639,27 @@ bool RegistryStore::writeValue(const std::string& key, const std::string& name,
         return false;
     bool stored = false;
     modify(path_, [&](Document& doc) {
-        Key* k = findKey(doc, key);
+        Key* k = doc.find(key);
         if (!k && isRoot(key)) {
-            doc.push_back({key, {}});
-            k = &doc.back();
+            appendKey(doc, key);
+            k = &doc.add(key, doc.lines.size());
         }
         if (!k)
             return false; // removed by another process since the check above
         auto it = std::find_if(k->values.begin(), k->values.end(),
                                [&](const Value& v) { return sameName(v.name, name); });
-        if (it != k->values.end())
-            it->data = data;
-        else
-            k->values.push_back({name, data});
+        // A value keeps the spelling of its name that the file has.
+        const std::string line = valueLine(it != k->values.end() ? it->name : name, data);
+        if (it != k->values.end()) {
+            // The value's lines (a long hex list spans several) become one line.
+            doc.lines.erase(doc.lines.begin() + static_cast<long>(it->firstLine) + 1,
+                            doc.lines.begin() + static_cast<long>(it->lastLine) + 1);
+            const bool crlf =
+                !doc.lines[it->firstLine].empty() && doc.lines[it->firstLine].back() == '\r';
+            doc.lines[it->firstLine] = crlf ? line + "\r" : line;
+        } else {
+            insertLine(doc, k->endLine, line);
+        }
         stored = true;
         return true;
     });

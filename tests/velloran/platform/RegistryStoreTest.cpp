@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <optional>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@ using platform::RegistryData;
 using platform::RegistryStore;
 using testsupport::readFile;
 using testsupport::ScopedEnv;
+namespace fs = std::filesystem;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -124,6 +127,89 @@ TEST(RegistryStoreTest, namesCompareWithoutCaseAndKeepTheirFirstSpelling) {
     store.writeValue(Key, "DICTIONARY PATH", text("b"));
     EXPECT_EQ(store.readValue(Key, "dictionary path"), text("b"));
     EXPECT_EQ(store.valueNames(Key), std::vector<std::string>{"Dictionary Path"});
+}
+
+// Lines the store does not understand stay byte for byte where they stood.
+TEST(RegistryStoreTest, rewritingKeepsEveryLineItDoesNotUnderstand) {
+    TempDir dir;
+    const std::string file = dir.file("r.reg");
+    const std::string before = "Windows Registry Editor Version 5.00\r\n"
+                               "; my settings, do not lose\r\n"
+                               "\r\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Velloran]\r\n"
+                               "\"Odd\"=qword:0000000000000001\r\n"
+                               "\"Old\"=\"one\"\r\n"
+                               "\r\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n"
+                               "\"Kept\"=dword:00000002\r\n";
+    writeFile(file, before);
+    RegistryStore store(file);
+    ASSERT_TRUE(store.writeValue(Key, "Old", text("two")));
+    ASSERT_TRUE(store.writeValue(Key, "New", number(3)));
+    EXPECT_EQ(readFile(file), "Windows Registry Editor Version 5.00\r\n"
+                              "; my settings, do not lose\r\n"
+                              "\r\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Velloran]\r\n"
+                              "\"Odd\"=qword:0000000000000001\r\n"
+                              "\"Old\"=\"two\"\r\n"
+                              "\"New\"=dword:00000003\r\n"
+                              "\r\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n"
+                              "\"Kept\"=dword:00000002\r\n");
+}
+
+// A damaged file (cut in a line, or not text) is read as far as it goes and never rewritten.
+TEST(RegistryStoreTest, aDamagedFileIsReadButNeverRewritten) {
+    TempDir dir;
+    for (const std::string& damage :
+         {std::string("\"Cut\"=\"half a va"), std::string("\"Bin\"=\"\x01\x02\0\x03\"\n")}) {
+        const std::string file = dir.file("r.reg");
+        const std::string content =
+            "Windows Registry Editor Version 5.00\n\n[" + Key + "]\n\"Good\"=\"kept\"\n" + damage;
+        writeFile(file, content);
+        RegistryStore store(file);
+        EXPECT_EQ(store.readValue(Key, "Good"), text("kept"));
+        try {
+            store.writeValue(Key, "Good", text("changed"));
+            ADD_FAILURE() << "a damaged file was written";
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_NE(e.description().find(file), std::string::npos) << e.description();
+        }
+        EXPECT_THROW(store.createKey(Key + "\\Sub"), platform::RuntimeError);
+        EXPECT_EQ(readFile(file), content);
+    }
+}
+
+TEST(RegistryStoreTest, temporariesOfAKilledWriterAreRemovedByTheNextWriter) {
+    TempDir dir;
+    const std::string file = dir.file("r.reg");
+    writeFile(dir.file(".r.reg.Ab12Cd"), "half written");
+    writeFile(dir.file("keep.txt"), "not ours");
+    RegistryStore store(file);
+    store.createKey(Key);
+    EXPECT_FALSE(fs::exists(dir.file(".r.reg.Ab12Cd")));
+    EXPECT_TRUE(fs::exists(dir.file("keep.txt")));
+}
+
+TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
+    TempDir dir;
+    const std::string file = dir.file("r.reg");
+    std::string content = "Windows Registry Editor Version 5.00\n";
+    for (int i = 0; i < 20000; ++i)
+        content += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) +
+                   "]\n\"Value\"=\"" + std::string(20, 'x') + "\"\n";
+    writeFile(file, content);
+    RegistryStore store(file);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.readValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999", "Value"),
+              text(std::string(20, 'x')));
+    EXPECT_FALSE(store.createKey(Key));
+#ifdef __SANITIZE_ADDRESS__
+    const auto limit = std::chrono::seconds(10); // the sanitizer's bookkeeping
+#else
+    const auto limit = std::chrono::seconds(1);
+#endif
+    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
 }
 
 TEST(RegistryStoreTest, keysExistWithoutValuesAndValuesNeedAKey) {
