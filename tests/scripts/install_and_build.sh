@@ -7,7 +7,7 @@ build="$1"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cmake --install "$build" --prefix "$dir/velloran" >/dev/null || { echo "install failed"; exit 1; }
-for f in velloran segjoin libgrellon.so a.wav FIGS.wav LTRS.wav smallsilence.wav \
+for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTRS.wav smallsilence.wav \
   marktic45baud.wav dictionary.txt CharReplacement.txt velloran.htm; do
   [ -e "$dir/velloran/$f" ] || { echo "the installed folder has no $f"; exit 1; }
 done

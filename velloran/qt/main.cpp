@@ -1,11 +1,35 @@
-// velloran: the window without arguments, the command line with a sub-command.
+// velloran: the window without arguments, the command line with a sub-command. The window
+// lives in a module of its own, loaded only when the window opens, so that the command line
+// starts quickly and runs on a machine without the window's libraries.
 #include "CommandLine.h"
-#include "DesktopApp.h"
+#include "ProgramFolder.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <iostream>
 
 namespace {
+
+// The window module beside the program, and its one entry point.
+constexpr const char* kWindowModule = "libvelloran_window.so";
+constexpr const char* kWindowEntry = "velloran_window_main";
+
+int openWindow(int argc, char** argv) {
+    const std::string path = platform::programFolder() + "/" + kWindowModule;
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::cerr << "velloran: the window cannot be opened: " << ::dlerror() << "\n"
+                  << "The sub-commands work without it; velloran --help lists them.\n";
+        return cli::kExitFailed;
+    }
+    using Entry = int (*)(int, char**);
+    auto entry = reinterpret_cast<Entry>(::dlsym(module, kWindowEntry));
+    if (!entry) {
+        std::cerr << "velloran: " << path << " is not the window module of this program\n";
+        return cli::kExitFailed;
+    }
+    return entry(argc, argv); // the module stays loaded until the program ends
+}
 
 bool haveDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -30,5 +54,5 @@ int main(int argc, char** argv) {
                      "velloran --help lists them all.\n";
         return cli::kExitUsage;
     }
-    return qtui::runDesktop(argc, argv);
+    return openWindow(argc, argv);
 }
