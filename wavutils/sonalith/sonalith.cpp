@@ -94,13 +94,13 @@ bool isFloatEncoding(int format) {
 }
 
 // Copies frames through a buffer of T: int keeps every PCM width sample-exact, double
-// carries floating-point audio.
+// carries floating-point audio, and char carries a frame's bytes (unitsPerFrame of them).
 template <typename T, typename Read, typename Write>
 bool copyFrames(HWAV src, HWAV dst, sf_count_t frames, WavProgressProc progress, Read readf,
-                Write writef) {
-    const int channels = src->info.channels;
+                Write writef, int unitsPerFrame = 0) {
+    const int units = unitsPerFrame > 0 ? unitsPerFrame : src->info.channels;
     // Segment files are short: size the buffer for the copy, not for the largest block.
-    std::vector<T> buffer(static_cast<size_t>(std::min(kBlockFrames, frames) * channels));
+    std::vector<T> buffer(static_cast<size_t>(std::min(kBlockFrames, frames) * units));
     sf_count_t done = 0;
     int lastPercent = -1;
     auto report = [&] {
@@ -181,8 +181,21 @@ int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressPr
             return -1;
     }
 
+    // Audio in the same encoding travels as the file's own bytes, untouched; any other pair
+    // is converted through samples.
+    const int frameBytes = bytesPerSample(src->info.format) * src->info.channels;
+    const bool sameEncoding = (src->info.format & (SF_FORMAT_SUBMASK | SF_FORMAT_ENDMASK)) ==
+                              (dst->info.format & (SF_FORMAT_SUBMASK | SF_FORMAT_ENDMASK));
+    auto readRaw = [frameBytes](SNDFILE* f, char* buffer, sf_count_t n) {
+        return sf_read_raw(f, buffer, n * frameBytes) / frameBytes;
+    };
+    auto writeRaw = [frameBytes](SNDFILE* f, const char* buffer, sf_count_t n) {
+        return sf_write_raw(f, buffer, n * frameBytes) / frameBytes;
+    };
     bool ok =
-        isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
+        sameEncoding && frameBytes > 0
+            ? copyFrames<char>(src, dst, frames, progress, readRaw, writeRaw, frameBytes)
+        : isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
             ? copyFrames<double>(src, dst, frames, progress, sf_readf_double, sf_writef_double)
             : copyFrames<int>(src, dst, frames, progress, sf_readf_int, sf_writef_int);
     return ok ? 0 : -1;
