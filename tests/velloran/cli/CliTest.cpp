@@ -255,7 +255,7 @@ TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
         b += "BRAVO " + std::to_string(i) + " ";
     writeFile(work.file("a.txt"), a);
     writeFile(work.file("b.txt"), b);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 20; ++round) {
         RunResult ra, rb;
         std::thread other([&] {
             rb = velloran({"build", "--no-translation", "-o", work.file("b.wav"), "--text-file",
@@ -269,6 +269,30 @@ TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
         ASSERT_EQ(decodeTty(work.file("a.wav")), a) << "round " << round;
         ASSERT_EQ(decodeTty(work.file("b.wav")), b) << "round " << round;
     }
+}
+
+// An alphabet build waits for a construction (and the other way round): the segment set it
+// leaves decodes.
+TEST_F(CliTest, anAlphabetBuildDuringConstructionsLeavesAWorkingSegmentSet) {
+    SKIP_WITHOUT_DECODER();
+    std::string a;
+    for (int i = 0; a.size() < 900; ++i)
+        a += "CHARLIE " + std::to_string(i) + " ";
+    writeFile(work.file("a.txt"), a);
+    RunResult built, alphabet;
+    std::thread construction([&] {
+        built = velloran({"build", "--no-translation", "-o", work.file("a.wav"), "--text-file",
+                          work.file("a.txt")});
+    });
+    alphabet = velloran({"alphabet", "--rate", "45.45"});
+    construction.join();
+    ASSERT_EQ(alphabet.exitCode, 0) << alphabet.err;
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(decodeTty(work.file("a.wav")), a);
+    RunResult after =
+        velloran({"build", "--no-translation", "-o", work.file("after.wav"), "DELTA 42"});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(decodeTty(work.file("after.wav")), "DELTA 42");
 }
 
 TEST_F(CliTest, anOutputThatIsOneOfTheProgramsOwnFilesIsRefused) {
