@@ -58,20 +58,15 @@ void CsvImportWindow::run(void (batch::frmImportFromCSV::*handler)()) {
 void CsvImportWindow::refresh() {
     setWindowTitle(QString::fromStdString(form_.Caption));
     frame1_->setTitle(QString::fromStdString(form_.Frame1.Caption));
-    showControl(frame1_, form_.Frame1);
-    showFont(frame1_, form_.Frame1);
+    showWidget(frame1_, form_.Frame1);
     txtCSVPath_->setText(QString::fromStdString(form_.txtCSVPath.Text));
-    showControl(txtCSVPath_, form_.txtCSVPath);
-    showFont(txtCSVPath_, form_.txtCSVPath);
+    showWidget(txtCSVPath_, form_.txtCSVPath);
     cmdBrowse_->setText(QString::fromStdString(form_.cmdBrowse.Caption));
-    showControl(cmdBrowse_, form_.cmdBrowse);
-    showFont(cmdBrowse_, form_.cmdBrowse);
+    showWidget(cmdBrowse_, form_.cmdBrowse);
     cmdCreatePrompts_->setText(QString::fromStdString(form_.cmdCreatePrompts.Caption));
-    showControl(cmdCreatePrompts_, form_.cmdCreatePrompts);
-    showFont(cmdCreatePrompts_, form_.cmdCreatePrompts);
+    showWidget(cmdCreatePrompts_, form_.cmdCreatePrompts);
     cmdExit_->setText(QString::fromStdString(form_.cmdExit.Caption));
-    showControl(cmdExit_, form_.cmdExit);
-    showFont(cmdExit_, form_.cmdExit);
+    showWidget(cmdExit_, form_.cmdExit);
 }
 
 void CsvImportWindow::closeEvent(QCloseEvent* event) {

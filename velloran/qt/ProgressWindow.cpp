@@ -29,14 +29,11 @@ ProgressWindow::ProgressWindow(batch::frmSplashScreen& form)
 
 void ProgressWindow::refresh() {
     setWindowTitle(QString::fromStdString(form_.Caption));
-    showControl(frame1_, form_.Frame1);
-    showFont(frame1_, form_.Frame1);
+    showWidget(frame1_, form_.Frame1);
     label1_->setText(QString::fromStdString(form_.Label1.Caption));
-    showControl(label1_, form_.Label1);
-    showFont(label1_, form_.Label1);
+    showWidget(label1_, form_.Label1);
     lblPromptCount_->setText(QString::fromStdString(form_.lblPromptCount.Caption));
-    showControl(lblPromptCount_, form_.lblPromptCount);
-    showFont(lblPromptCount_, form_.lblPromptCount);
+    showWidget(lblPromptCount_, form_.lblPromptCount);
     place();
 }
 

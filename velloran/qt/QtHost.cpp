@@ -52,6 +52,11 @@ void showFont(QWidget* widget, const platform::Control& control) {
     applyFont(widget, controlFont(control.Font));
 }
 
+void showWidget(QWidget* widget, const platform::Control& control) {
+    showControl(widget, control);
+    showFont(widget, control);
+}
+
 void pressButtonsOnEnter(QWidget* window) {
     for (QPushButton* button : window->findChildren<QPushButton*>())
         button->setAutoDefault(true);

@@ -24,6 +24,8 @@ QFont controlFont(const platform::ControlFont& font);
 void applyFont(QWidget* widget, const QFont& font);
 // Gives a widget the font its control asks for.
 void showFont(QWidget* widget, const platform::Control& control);
+// Both of the above: the control's Visible, Enabled and font on its widget.
+void showWidget(QWidget* widget, const platform::Control& control);
 // Lets Enter press a focused button of a window that is not a dialog, as it does in dialogs.
 void pressButtonsOnEnter(QWidget* window);
 

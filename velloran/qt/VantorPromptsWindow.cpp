@@ -73,8 +73,7 @@ void VantorPromptsWindow::run(void (batch::frmImportVantorPrompts::*handler)()) 
 void VantorPromptsWindow::refresh() {
     setWindowTitle(QString::fromStdString(form_.Caption));
     frame1_->setTitle(QString::fromStdString(form_.Frame1.Caption));
-    showControl(frame1_, form_.Frame1);
-    showFont(frame1_, form_.Frame1);
+    showWidget(frame1_, form_.Frame1);
 
     QStringList items;
     for (const std::string& item : form_.cmbLanguages.Items)
@@ -90,25 +89,20 @@ void VantorPromptsWindow::refresh() {
         }
         cmbLanguages_->setCurrentIndex(form_.cmbLanguages.ListIndex);
     }
-    showControl(cmbLanguages_, form_.cmbLanguages);
-    showFont(cmbLanguages_, form_.cmbLanguages);
+    showWidget(cmbLanguages_, form_.cmbLanguages);
 
     txtPromptPath_->setText(QString::fromStdString(form_.txtPromptPath.Text));
-    showControl(txtPromptPath_, form_.txtPromptPath);
-    showFont(txtPromptPath_, form_.txtPromptPath);
+    showWidget(txtPromptPath_, form_.txtPromptPath);
     chkForceENX_->setText(QString::fromStdString(form_.chkForceENX.Caption));
     {
         const QSignalBlocker blocker(chkForceENX_);
         chkForceENX_->setChecked(form_.chkForceENX.Value);
     }
-    showControl(chkForceENX_, form_.chkForceENX);
-    showFont(chkForceENX_, form_.chkForceENX);
+    showWidget(chkForceENX_, form_.chkForceENX);
     cmdCreatePrompts_->setText(QString::fromStdString(form_.cmdCreatePrompts.Caption));
-    showControl(cmdCreatePrompts_, form_.cmdCreatePrompts);
-    showFont(cmdCreatePrompts_, form_.cmdCreatePrompts);
+    showWidget(cmdCreatePrompts_, form_.cmdCreatePrompts);
     cmdExit_->setText(QString::fromStdString(form_.cmdExit.Caption));
-    showControl(cmdExit_, form_.cmdExit);
-    showFont(cmdExit_, form_.cmdExit);
+    showWidget(cmdExit_, form_.cmdExit);
 }
 
 void VantorPromptsWindow::closeEvent(QCloseEvent* event) {
