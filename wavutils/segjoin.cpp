@@ -67,8 +67,11 @@ bool destinationIsASource(const char* dest, char** sources, int count) {
         return false;
     for (int i = 0; i < count; ++i) {
         struct stat s;
-        const std::string source = platform::resolveFileNoCase(sources[i]);
-        if (::stat(source.c_str(), &s) == 0 && s.st_dev == d.st_dev && s.st_ino == d.st_ino)
+        // A source is opened by its exact name when it exists, else in any letter case.
+        if (::stat(sources[i], &s) != 0 &&
+            ::stat(platform::resolveFileNoCase(sources[i]).c_str(), &s) != 0)
+            continue;
+        if (s.st_dev == d.st_dev && s.st_ino == d.st_ino)
             return true;
     }
     return false;
@@ -84,9 +87,12 @@ int32_t StdoutTraceFilter(uintptr_t, int32_t level, uintptr_t, uintptr_t) {
 }
 
 // Writes the formatted text as it is: a '%' in a path stays a '%'.
+// Each line shows at once on a terminal; elsewhere the lines leave in blocks.
 int32_t StdoutTraceWriter(uintptr_t, int32_t, const char* text, uintptr_t, uintptr_t) {
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    if (terminal)
+        std::fflush(stdout);
     return 0;
 }
 

@@ -151,4 +151,115 @@ TEST(Sonalith, createFailsWithoutFormatOrFolder) {
     EXPECT_NE(WavFormatFree(nullptr), 0);
 }
 
+// Reads a file's audio as libsndfile's normalised doubles.
+std::vector<double> readDoubles(const std::string& path, int* format = nullptr) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    if (format)
+        *format = info.format;
+    std::vector<double> v(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_double(f, v.data(), info.frames);
+    sf_close(f);
+    return v;
+}
+
+TEST(Sonalith, largeSourcesAndOddSizedDataComeThroughSampleExact) {
+    TempDir dir;
+    // Larger than one read, so its audio is copied from the file rather than from memory.
+    std::vector<int> big;
+    for (int i = 0; i < 100001; ++i)
+        big.push_back(((i * 7919) % 65536 - 32768) * 65536);
+    writeWav(dir.file("big.wav"), big);
+    auto small = pcm16({3, -4, 5});
+    writeWav(dir.file("small.wav"), small);
+    ASSERT_EQ(join({dir.file("small.wav"), dir.file("big.wav"), dir.file("small.wav")},
+                   dir.file("out.wav")),
+              0);
+    std::vector<int> expected = small;
+    expected.insert(expected.end(), big.begin(), big.end());
+    expected.insert(expected.end(), small.begin(), small.end());
+    EXPECT_EQ(readWav(dir.file("out.wav")).samples, expected);
+
+    // 8-bit mono with an odd number of frames: the data chunks carry a pad byte.
+    std::vector<int> odd = {0x12000000, -0x34000000, 0x7F000000};
+    writeWav(dir.file("odd.wav"), odd, 8000, 1, SF_FORMAT_PCM_U8);
+    ASSERT_EQ(join({dir.file("odd.wav"), dir.file("odd.wav")}, dir.file("odd2.wav")), 0);
+    WavData out = readWav(dir.file("odd2.wav"));
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_PCM_U8);
+    std::vector<int> twice = odd;
+    twice.insert(twice.end(), odd.begin(), odd.end());
+    EXPECT_EQ(out.samples, twice);
+}
+
+TEST(Sonalith, floatAndIntegerAudioConvertBothWays) {
+    TempDir dir;
+    writeWav(dir.file("pcm.wav"), pcm16({16384, -32768, 0}));
+    {
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* f = sf_open(dir.file("float.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const double values[] = {0.25, -0.5};
+        sf_writef_double(f, values, 2);
+        sf_close(f);
+    }
+    // Float first: 16-bit values become their fractions of full scale.
+    ASSERT_EQ(join({dir.file("float.wav"), dir.file("pcm.wav")}, dir.file("f.wav")), 0);
+    int format = 0;
+    EXPECT_EQ(readDoubles(dir.file("f.wav"), &format),
+              (std::vector<double>{0.25, -0.5, 0.5, -1.0, 0.0}));
+    EXPECT_EQ(format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    // 16-bit first: the fractions become 16-bit values.
+    ASSERT_EQ(join({dir.file("pcm.wav"), dir.file("float.wav")}, dir.file("i.wav")), 0);
+    std::vector<int> samples = readWav(dir.file("i.wav")).samples;
+    ASSERT_EQ(samples.size(), 5u);
+    EXPECT_EQ(samples[0] / 65536, 16384);
+    EXPECT_NEAR(samples[3] / 65536, 8192, 1);
+    EXPECT_NEAR(samples[4] / 65536, -16384, 1);
+}
+
+TEST(Sonalith, encodingsOnlyLibsndfileReadsStillJoin) {
+    TempDir dir;
+    auto a = pcm16({1, -2, 3});
+    writeWav(dir.file("a.wav"), a);
+    {
+        // The extensible format chunk, with 16-bit audio inside.
+        SF_INFO info{};
+        info.samplerate = 8000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAVEX | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(dir.file("ext.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        const int values[] = {40 * 65536, -50 * 65536};
+        sf_writef_int(f, values, 2);
+        sf_close(f);
+    }
+    writeWav(dir.file("ulaw.wav"), pcm16({0, 8000}), 8000, 1, SF_FORMAT_ULAW);
+    ASSERT_EQ(join({dir.file("a.wav"), dir.file("ext.wav")}, dir.file("o1.wav")), 0);
+    EXPECT_EQ(readWav(dir.file("o1.wav")).samples, pcm16({1, -2, 3, 40, -50}));
+    // A destination in an encoding written only by libsndfile.
+    ASSERT_EQ(join({dir.file("ulaw.wav"), dir.file("a.wav")}, dir.file("o2.wav")), 0);
+    WavData out = readWav(dir.file("o2.wav"));
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_ULAW);
+    ASSERT_EQ(out.samples.size(), 5u);
+    EXPECT_EQ(out.samples[0], 0);
+}
+
+TEST(Sonalith, aDataChunkLongerThanTheFileIsRefusedAtAnySize) {
+    TempDir dir;
+    for (int frames : {10, 50000}) {
+        const std::string name = dir.file("cut" + std::to_string(frames) + ".wav");
+        writeWav(name, std::vector<int>(static_cast<size_t>(frames), 65536));
+        std::string bytes = readFile(name);
+        writeFile(name, bytes.substr(0, bytes.size() - 2));
+        EXPECT_EQ(openRead(name), nullptr) << frames;
+    }
+}
+
 } // namespace

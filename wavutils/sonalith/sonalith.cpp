@@ -1,19 +1,38 @@
-// The WAV layer on libsndfile.
+// The WAV layer. Plain PCM and float RIFF/WAVE files are read, written and joined here, as
+// their own bytes where the encodings agree; other encodings, and conversions between
+// encodings, go through libsndfile, which is loaded only when a file needs it.
 #include "sonalith.h"
 
 #include "FileLookup.h"
+#include "Sndfile.h"
+#include "WaveFile.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <sndfile.h>
+#include <memory>
+#include <string>
 #include <vector>
 
+using sonalith::WaveKind;
+using sonalith::WaveSource;
+using sonalith::WaveWriter;
+
 struct SonalithWav {
-    SNDFILE* file; // null when the RIFF/WAVE file's audio format could not be read
-    SF_INFO info;
-    bool writing;
-    sf_count_t framesWritten; // of a file being written
+    std::string path;
+    bool writing = false;
+    SF_INFO info{}; // rate, channels, libsndfile format word, frames of a source
+    bool formatKnown = false;
+    sf_count_t framesWritten = 0; // of a file being written
+
+    std::unique_ptr<WaveSource> source; // a source read natively
+    std::unique_ptr<WaveWriter> writer; // a destination written natively
+    // libsndfile's handle of a file only it reads or writes, or of a native source opened
+    // again to convert its samples.
+    SNDFILE* file = nullptr;
+    // Feeds samples that libsndfile converted into the native writer.
+    SNDFILE* sink = nullptr;
+    sf_count_t sinkPosition = 0;
 };
 
 struct SonalithFormat {
@@ -25,42 +44,6 @@ struct SonalithFormat {
 namespace {
 
 const sf_count_t kBlockFrames = 4096;
-
-uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-
-enum class Container { NotWave, Wave, Damaged };
-
-// A RIFF/WAVE container, and whether its data chunk holds as much audio as its header
-// claims: a file cut short must not pass as a shorter recording.
-Container examine(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return Container::NotWave;
-    unsigned char head[12] = {};
-    Container result = Container::NotWave;
-    if (std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(head, "RIFF", 4) == 0 &&
-        std::memcmp(head + 8, "WAVE", 4) == 0) {
-        result = Container::Wave;
-        std::fseek(f, 0, SEEK_END);
-        const long long size = std::ftell(f);
-        long long pos = 12;
-        unsigned char chunk[8];
-        while (pos + 8 <= size && std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0 &&
-               std::fread(chunk, 1, 8, f) == 8) {
-            const long long length = le32(chunk + 4);
-            if (std::memcmp(chunk, "data", 4) == 0) {
-                if (length > size - (pos + 8))
-                    result = Container::Damaged;
-                break;
-            }
-            pos += 8 + length + (length & 1);
-        }
-    }
-    std::fclose(f);
-    return result;
-}
 
 // Bytes a sample takes in the encodings whose size is fixed; 0 for the others.
 int bytesPerSample(int format) {
@@ -93,36 +76,132 @@ bool isFloatEncoding(int format) {
     return sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
 }
 
+// Reports the percentage whenever it changes, and completion once for an empty copy.
+class Progress {
+  public:
+    Progress(WavProgressProc proc, sf_count_t frames) : proc_(proc), frames_(frames) {}
+    void at(sf_count_t done) {
+        const int percent = frames_ > 0 ? static_cast<int>(done * 100 / frames_) : 100;
+        if (proc_ && percent != last_)
+            proc_(static_cast<uint32_t>(done), static_cast<uint32_t>(percent));
+        last_ = percent;
+    }
+    void finish(sf_count_t done) {
+        if (last_ < 0)
+            at(done);
+    }
+
+  private:
+    WavProgressProc proc_;
+    sf_count_t frames_;
+    int last_ = -1;
+};
+
 // Copies frames through a buffer of T: int keeps every PCM width sample-exact, double
 // carries floating-point audio, and char carries a frame's bytes (unitsPerFrame of them).
 template <typename T, typename Read, typename Write>
-bool copyFrames(HWAV src, HWAV dst, sf_count_t frames, WavProgressProc progress, Read readf,
-                Write writef, int unitsPerFrame = 0) {
-    const int units = unitsPerFrame > 0 ? unitsPerFrame : src->info.channels;
+bool copyFrames(SNDFILE* in, SNDFILE* out, HWAV dst, int channels, sf_count_t frames,
+                Progress& progress, Read readf, Write writef, int unitsPerFrame = 0) {
+    const int units = unitsPerFrame > 0 ? unitsPerFrame : channels;
     // Segment files are short: size the buffer for the copy, not for the largest block.
     std::vector<T> buffer(static_cast<size_t>(std::min(kBlockFrames, frames) * units));
     sf_count_t done = 0;
-    int lastPercent = -1;
-    auto report = [&] {
-        int percent = frames > 0 ? static_cast<int>(done * 100 / frames) : 100;
-        if (progress && percent != lastPercent)
-            progress(static_cast<uint32_t>(done), static_cast<uint32_t>(percent));
-        lastPercent = percent;
-    };
     while (done < frames) {
         sf_count_t want = std::min(kBlockFrames, frames - done);
-        sf_count_t got = readf(src->file, buffer.data(), want);
+        sf_count_t got = readf(in, buffer.data(), want);
         if (got <= 0)
             return false;
-        if (writef(dst->file, buffer.data(), got) != got)
+        if (writef(out, buffer.data(), got) != got)
             return false;
         dst->framesWritten += got;
         done += got;
-        report();
+        progress.at(done);
     }
-    if (lastPercent < 0)
-        report(); // an empty source still reports completion once
+    progress.finish(done);
     return true;
+}
+
+// Audio of a native source into a native destination of the same encoding: its bytes, from
+// memory or straight from the file.
+bool copyBytes(HWAV src, HWAV dst, sf_count_t start, sf_count_t frames, Progress& progress) {
+    const sonalith::WaveLayout& layout = src->source->layout();
+    const uint64_t frameBytes = static_cast<uint64_t>(layout.frameBytes);
+    const uint64_t offset = layout.dataOffset + static_cast<uint64_t>(start) * frameBytes;
+    const unsigned char* memory =
+        src->source->inMemory(offset, static_cast<uint64_t>(frames) * frameBytes);
+    // From a file, large blocks keep the system calls few.
+    const sf_count_t block =
+        memory ? kBlockFrames : std::max<sf_count_t>(1, (1 << 20) / layout.frameBytes);
+    sf_count_t done = 0;
+    while (done < frames) {
+        const sf_count_t n = std::min(block, frames - done);
+        const uint64_t at = static_cast<uint64_t>(done) * frameBytes;
+        const uint64_t bytes = static_cast<uint64_t>(n) * frameBytes;
+        const bool ok =
+            memory ? dst->writer->append(memory + at, bytes)
+                   : dst->writer->appendFrom(src->source->descriptor(), offset + at, bytes);
+        if (!ok)
+            return false;
+        dst->framesWritten += n;
+        done += n;
+        progress.at(done);
+    }
+    progress.finish(done);
+    return true;
+}
+
+// The destination end of libsndfile's raw stream into a native writer.
+sf_count_t sinkLength(void* user) {
+    return static_cast<HWAV>(user)->sinkPosition;
+}
+sf_count_t sinkSeek(sf_count_t offset, int whence, void* user) {
+    HWAV w = static_cast<HWAV>(user);
+    const sf_count_t target = whence == SEEK_CUR   ? w->sinkPosition + offset
+                              : whence == SEEK_END ? w->sinkPosition + offset
+                                                   : offset;
+    return target == w->sinkPosition ? target : -1; // the stream only grows at its end
+}
+sf_count_t sinkRead(void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t sinkWrite(const void* bytes, sf_count_t count, void* user) {
+    HWAV w = static_cast<HWAV>(user);
+    if (count < 0 || !w->writer->append(bytes, static_cast<size_t>(count)))
+        return 0;
+    w->sinkPosition += count;
+    return count;
+}
+sf_count_t sinkTell(void* user) {
+    return static_cast<HWAV>(user)->sinkPosition;
+}
+
+// Where converted samples for the destination go.
+SNDFILE* outputFor(HWAV dst, const sonalith::SndfileApi& api) {
+    if (!dst->writer)
+        return dst->file;
+    if (!dst->sink) {
+        static SF_VIRTUAL_IO io{sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+        SF_INFO info{};
+        info.samplerate = dst->info.samplerate;
+        info.channels = dst->info.channels;
+        info.format = SF_FORMAT_RAW | (dst->info.format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+        dst->sink = api.openVirtual(&io, SFM_WRITE, &info, dst);
+    }
+    return dst->sink;
+}
+
+// libsndfile's reading handle of the source, opened on first need for a native one.
+SNDFILE* inputFor(HWAV src, const sonalith::SndfileApi& api) {
+    if (!src->file && src->source) {
+        SF_INFO info{};
+        src->file = api.open(src->path.c_str(), SFM_READ, &info);
+        if (src->file && (info.samplerate != src->info.samplerate ||
+                          info.channels != src->info.channels || info.frames != src->info.frames)) {
+            api.close(src->file);
+            src->file = nullptr;
+        }
+    }
+    return src->file;
 }
 
 } // namespace
@@ -133,39 +212,71 @@ HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int3
     if (!path)
         return nullptr;
     if (mode == WAV_MODE_READ) {
-        std::string name = platform::resolveFileNoCase(path);
-        if (examine(name) != Container::Wave)
+        std::string name = path;
+        WaveKind kind;
+        auto source = WaveSource::open(name, kind);
+        if (!source) {
+            // The exact name first; then the name in whatever letter case it exists.
+            const std::string resolved = platform::resolveFileNoCase(path);
+            if (resolved != name) {
+                name = resolved;
+                source = WaveSource::open(name, kind);
+            }
+        }
+        if (!source || kind == WaveKind::NotWave || kind == WaveKind::Damaged)
             return nullptr;
         auto* w = new SonalithWav{};
-        w->file = sf_open(name.c_str(), SFM_READ, &w->info);
+        w->path = name;
+        if (kind == WaveKind::Native) {
+            const sonalith::WaveLayout& layout = source->layout();
+            w->info.samplerate = layout.sampleRate;
+            w->info.channels = layout.channels;
+            w->info.format = SF_FORMAT_WAV | layout.subtype;
+            w->info.frames = static_cast<sf_count_t>(layout.frames);
+            w->formatKnown = true;
+            w->source = std::move(source);
+        } else if (const sonalith::SndfileApi* api = sonalith::sndfile()) {
+            source.reset();
+            w->file = api->open(name.c_str(), SFM_READ, &w->info);
+            w->formatKnown = w->file != nullptr;
+        }
         return w;
     }
     if (mode == WAV_MODE_CREATE) {
         if (!format)
             return nullptr;
         auto* w = new SonalithWav{};
+        w->path = path;
         w->writing = true;
         w->info.samplerate = format->samplerate;
         w->info.channels = format->channels;
         w->info.format = SF_FORMAT_WAV | (format->format & SF_FORMAT_SUBMASK);
-        if (!sf_format_check(&w->info) || !(w->file = sf_open(path, SFM_WRITE, &w->info))) {
+        const int subtype = format->format & SF_FORMAT_SUBMASK;
+        if (sonalith::writesNatively(subtype)) {
+            w->writer = WaveWriter::create(path, format->samplerate, format->channels, subtype);
+        } else if (const sonalith::SndfileApi* api = sonalith::sndfile()) {
+            if (api->formatCheck(&w->info))
+                w->file = api->open(path, SFM_WRITE, &w->info);
+        }
+        if (!w->writer && !w->file) {
             delete w;
             return nullptr;
         }
+        w->formatKnown = true;
         return w;
     }
     return nullptr;
 }
 
 HWAVFORMAT WavGetFormat(HWAV wav, int32_t) {
-    if (!wav || !wav->file)
+    if (!wav || !wav->formatKnown)
         return nullptr;
     return new SonalithFormat{wav->info.samplerate, wav->info.channels, wav->info.format};
 }
 
 int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressProc progress,
                 int32_t, int32_t) {
-    if (!src || !dst || !src->file || !dst->file || src->writing || !dst->writing)
+    if (!src || !dst || !src->formatKnown || src->writing || !dst->writing)
         return -1;
     if (src->info.samplerate != dst->info.samplerate || src->info.channels != dst->info.channels)
         return -1;
@@ -174,39 +285,58 @@ int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressPr
     sf_count_t frames = src->info.frames - start;
     if (length >= 0)
         frames = std::min<sf_count_t>(frames, length);
-    if (sf_seek(src->file, start, SEEK_SET) < 0)
-        return -1;
     if (const int bytes = bytesPerSample(dst->info.format); bytes > 0) {
         if ((dst->framesWritten + frames) * dst->info.channels * bytes > kLargestWave)
             return -1;
     }
+    Progress report(progress, frames);
 
     // Audio in the same encoding travels as the file's own bytes, untouched; any other pair
     // is converted through samples.
-    const int frameBytes = bytesPerSample(src->info.format) * src->info.channels;
     const bool sameEncoding = (src->info.format & (SF_FORMAT_SUBMASK | SF_FORMAT_ENDMASK)) ==
                               (dst->info.format & (SF_FORMAT_SUBMASK | SF_FORMAT_ENDMASK));
-    auto readRaw = [frameBytes](SNDFILE* f, char* buffer, sf_count_t n) {
-        return sf_read_raw(f, buffer, n * frameBytes) / frameBytes;
+    if (sameEncoding && src->source && dst->writer)
+        return copyBytes(src, dst, start, frames, report) ? 0 : -1;
+
+    const sonalith::SndfileApi* api = sonalith::sndfile();
+    if (!api)
+        return -1;
+    SNDFILE* in = inputFor(src, *api);
+    SNDFILE* out = outputFor(dst, *api);
+    if (!in || !out || api->seek(in, start, SEEK_SET) < 0)
+        return -1;
+    const int frameBytes = bytesPerSample(src->info.format) * src->info.channels;
+    auto readRaw = [api, frameBytes](SNDFILE* f, char* buffer, sf_count_t n) {
+        return api->readRaw(f, buffer, n * frameBytes) / frameBytes;
     };
-    auto writeRaw = [frameBytes](SNDFILE* f, const char* buffer, sf_count_t n) {
-        return sf_write_raw(f, buffer, n * frameBytes) / frameBytes;
+    auto writeRaw = [api, frameBytes](SNDFILE* f, const char* buffer, sf_count_t n) {
+        return api->writeRaw(f, buffer, n * frameBytes) / frameBytes;
     };
-    bool ok =
-        sameEncoding && frameBytes > 0
-            ? copyFrames<char>(src, dst, frames, progress, readRaw, writeRaw, frameBytes)
-        : isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
-            ? copyFrames<double>(src, dst, frames, progress, sf_readf_double, sf_writef_double)
-            : copyFrames<int>(src, dst, frames, progress, sf_readf_int, sf_writef_int);
+    const int channels = src->info.channels;
+    bool ok = sameEncoding && frameBytes > 0
+                  ? copyFrames<char>(in, out, dst, channels, frames, report, readRaw, writeRaw,
+                                     frameBytes)
+              : isFloatEncoding(dst->info.format) || isFloatEncoding(src->info.format)
+                  ? copyFrames<double>(in, out, dst, channels, frames, report, api->readfDouble,
+                                       api->writefDouble)
+                  : copyFrames<int>(in, out, dst, channels, frames, report, api->readfInt,
+                                    api->writefInt);
     return ok ? 0 : -1;
 }
 
 int32_t WavClose(HWAV wav) {
     if (!wav)
         return -1;
-    int rc = wav->file ? sf_close(wav->file) : 0;
+    int rc = 0;
+    // A libsndfile handle exists only when the library was loaded.
+    if (wav->sink && sonalith::sndfile()->close(wav->sink) != 0)
+        rc = -1;
+    if (wav->file && sonalith::sndfile()->close(wav->file) != 0)
+        rc = -1;
+    if (wav->writer && !wav->writer->finish())
+        rc = -1;
     delete wav;
-    return rc == 0 ? 0 : -1;
+    return rc;
 }
 
 int32_t WavFormatFree(HWAVFORMAT format) {
