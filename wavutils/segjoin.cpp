@@ -16,6 +16,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -60,17 +62,45 @@ std::string makeTemporaryBeside(const std::string& dest) {
     return name;
 }
 
+// The sources as they will be opened: each name as it exists, else in whatever letter case
+// it exists. A prompt names the same few segment files hundreds of times, so each distinct
+// name is looked up once.
+struct Sources {
+    std::vector<std::string> paths;
+    std::vector<struct stat> files; // of each distinct name that exists
+};
+
+Sources findSources(char** names, int count) {
+    Sources found;
+    std::unordered_map<std::string, std::string> seen;
+    found.paths.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto it = seen.find(names[i]);
+        if (it == seen.end()) {
+            struct stat st;
+            std::string path = names[i];
+            if (::stat(path.c_str(), &st) != 0) {
+                path = platform::resolveFileNoCase(path);
+                if (::stat(path.c_str(), &st) != 0)
+                    path = names[i];
+                else
+                    found.files.push_back(st);
+            } else {
+                found.files.push_back(st);
+            }
+            it = seen.emplace(names[i], path).first;
+        }
+        found.paths.push_back(it->second);
+    }
+    return found;
+}
+
 // True when the destination already exists as one of the sources (same device and inode).
-bool destinationIsASource(const char* dest, char** sources, int count) {
+bool destinationIsASource(const char* dest, const Sources& sources) {
     struct stat d;
     if (::stat(dest, &d) != 0)
         return false;
-    for (int i = 0; i < count; ++i) {
-        struct stat s;
-        // A source is opened by its exact name when it exists, else in any letter case.
-        if (::stat(sources[i], &s) != 0 &&
-            ::stat(platform::resolveFileNoCase(sources[i]).c_str(), &s) != 0)
-            continue;
+    for (const struct stat& s : sources.files) {
         if (s.st_dev == d.st_dev && s.st_ino == d.st_ino)
             return true;
     }
@@ -104,6 +134,8 @@ int32_t PrintCopyProgress(uint32_t, uint32_t percent) {
 } // extern "C"
 
 int main(int argc, char** argv) {
+    // The sources name the same few segment files many times, often in another letter case.
+    platform::keepFolderListings();
     TraceSetCallback(nullptr, 1, StdoutTraceFilter, StdoutTraceWriter, 0, 0);
     if (TraceGetLevel(nullptr) < 1)
         TraceSetLevel(nullptr, 1);
@@ -117,7 +149,8 @@ int main(int argc, char** argv) {
     // The destination replaces a file of its name in whatever letter case it exists.
     const std::string destName = platform::resolveFileNoCase(argv[argc - 1]);
     const char* destPath = destName.c_str();
-    if (destinationIsASource(destPath, argv + 1, argc - 2)) {
+    const Sources sources = findSources(argv + 1, argc - 2);
+    if (destinationIsASource(destPath, sources)) {
         TracePrintf(nullptr, 1, "segjoin: the destination is one of the sources: %s\n", destPath);
         return -1;
     }
@@ -127,7 +160,8 @@ int main(int argc, char** argv) {
     HWAV dest = nullptr;
     bool ok = true;
 
-    first = WavOpen(WAV_OPEN_FLAGS, &g_module, firstPath, nullptr, 0, 0, WAV_MODE_READ);
+    first =
+        WavOpen(WAV_OPEN_FLAGS, &g_module, sources.paths[0].c_str(), nullptr, 0, 0, WAV_MODE_READ);
     if (!first) {
         tracePosition(kOpenFirst);
         TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", firstPath);
@@ -158,7 +192,8 @@ int main(int argc, char** argv) {
         }
     }
     for (int i = 2; ok && i < argc - 1; ++i) {
-        HWAV source = WavOpen(WAV_OPEN_FLAGS, &g_module, argv[i], nullptr, 0, 0, WAV_MODE_READ);
+        HWAV source = WavOpen(WAV_OPEN_FLAGS, &g_module, sources.paths[i - 1].c_str(), nullptr, 0,
+                              0, WAV_MODE_READ);
         if (!source) {
             tracePosition(kOpenLater);
             TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", argv[i]);

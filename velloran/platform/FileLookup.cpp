@@ -1,10 +1,36 @@
 #include "FileLookup.h"
 
 #include <dirent.h>
+#include <map>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace platform {
+namespace {
+
+std::mutex listingsMutex;
+bool keepListings = false;
+std::map<std::string, std::vector<std::string>> listings; // folder -> names; empty if unreadable
+
+// The folder's entry names; false when it cannot be read.
+bool listFolder(const std::string& folder, std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (dirent* e = ::readdir(dir))
+        names.emplace_back(e->d_name);
+    ::closedir(dir);
+    return true;
+}
+
+} // namespace
+
+void keepFolderListings() {
+    std::lock_guard<std::mutex> lock(listingsMutex);
+    keepListings = true;
+}
 
 std::string resolveFileNoCase(const std::string& path) {
     struct stat st;
@@ -12,25 +38,34 @@ std::string resolveFileNoCase(const std::string& path) {
         return path;
 
     size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (folder.empty())
-        folder = "/";
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty())
         return path;
 
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    std::vector<std::string> fresh;
+    const std::vector<std::string>* names = &fresh;
+    {
+        std::lock_guard<std::mutex> lock(listingsMutex);
+        if (keepListings) {
+            auto it = listings.find(folder);
+            if (it == listings.end()) {
+                it = listings.emplace(folder, std::vector<std::string>{}).first;
+                listFolder(folder, it->second);
+            }
+            names = &it->second;
+        }
+    }
+    if (names == &fresh && !listFolder(folder, fresh))
         return path;
     std::string found;
     int matches = 0;
-    while (dirent* e = ::readdir(dir)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
-            found = e->d_name;
+    for (const std::string& entry : *names) {
+        if (strcasecmp(entry.c_str(), name.c_str()) == 0) {
+            found = entry;
             ++matches;
         }
     }
-    ::closedir(dir);
     // Two entries that differ only in case: no way to tell which was meant.
     if (matches != 1)
         return path;

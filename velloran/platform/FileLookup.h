@@ -10,4 +10,9 @@ namespace platform {
 // the last component without regard to ASCII case; otherwise the path unchanged.
 std::string resolveFileNoCase(const std::string& path);
 
+// From now on resolveFileNoCase reads each folder once and keeps its names for the rest of
+// the process. For short runs whose folders do not change meanwhile (segjoin asks for the
+// same few names hundreds of times).
+void keepFolderListings();
+
 } // namespace platform

@@ -13,7 +13,7 @@ namespace {
 // Segment files are a few kilobytes: one read takes them in whole.
 constexpr size_t kFirstRead = 64 * 1024;
 // Audio leaves the writer in blocks of this size.
-constexpr size_t kWriteBuffer = 256 * 1024;
+constexpr size_t kWriteBuffer = 64 * 1024;
 
 constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagFloat = 3;
@@ -104,14 +104,16 @@ std::unique_ptr<WaveSource> WaveSource::open(const std::string& path, WaveKind& 
         return nullptr;
     // One read takes a segment file in whole; a short read means the end of the file, which
     // is confirmed below before the file is called damaged.
-    s->head_.resize(kFirstRead);
+    // The read lands in one buffer kept for the process and only the bytes read are kept:
+    // fresh memory for every file would cost more than the read itself.
+    static thread_local std::unique_ptr<unsigned char[]> scratch(new unsigned char[kFirstRead]);
     ssize_t n;
     do
-        n = ::read(s->fd_, s->head_.data(), kFirstRead);
+        n = ::read(s->fd_, scratch.get(), kFirstRead);
     while (n < 0 && errno == EINTR);
     if (n < 0)
         return nullptr; // a folder, or a read error
-    s->head_.resize(static_cast<size_t>(n));
+    s->head_.assign(scratch.get(), scratch.get() + n);
     s->size_ = static_cast<uint64_t>(n);
     if (s->head_.size() < kFirstRead) {
         kind = s->examine();

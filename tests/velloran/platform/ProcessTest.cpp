@@ -83,16 +83,29 @@ TEST(Process, remoteSessionIsAnXrdpSession) {
     EXPECT_FALSE(platform::isRemoteSession());
 }
 
-TEST(FileLookup, namesAreMatchedWithoutRegardToCaseOnlyWhenTheExactOneIsMissing) {
+void expectCaseBlindLookup() {
     TempDir dir;
     writeFile(dir.file("FIGS.wav"), "x");
     writeFile(dir.file("ltrs.wav"), "x");
     writeFile(dir.file("LTRS.wav"), "y");
-    EXPECT_EQ(platform::resolveFileNoCase(dir.file("FIGS.WAV")), dir.file("FIGS.wav"));
-    EXPECT_EQ(platform::resolveFileNoCase(dir.file("ltrs.wav")), dir.file("ltrs.wav"));
-    // Two candidates: no guessing.
-    EXPECT_EQ(platform::resolveFileNoCase(dir.file("Ltrs.WAV")), dir.file("Ltrs.WAV"));
-    EXPECT_EQ(platform::resolveFileNoCase(dir.file("none.wav")), dir.file("none.wav"));
+    for (int pass = 0; pass < 2; ++pass) { // the second pass may use a kept listing
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("FIGS.WAV")), dir.file("FIGS.wav"));
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("ltrs.wav")), dir.file("ltrs.wav"));
+        // Two candidates: no guessing.
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("Ltrs.WAV")), dir.file("Ltrs.WAV"));
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("none.wav")), dir.file("none.wav"));
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("no/such/FIGS.WAV")),
+                  dir.file("no/such/FIGS.WAV"));
+    }
+}
+
+TEST(FileLookup, namesAreMatchedWithoutRegardToCaseOnlyWhenTheExactOneIsMissing) {
+    expectCaseBlindLookup();
+}
+
+TEST(FileLookup, keptFolderListingsGiveTheSameAnswers) {
+    platform::keepFolderListings();
+    expectCaseBlindLookup();
 }
 
 } // namespace
