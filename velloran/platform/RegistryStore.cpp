@@ -356,8 +356,9 @@ std::string formatData(const RegistryData& data) {
     const auto& b = data.bytes;
     if (data.type == TypeString && !b.empty() && b.back() == 0) {
         std::string text(b.begin(), b.end() - 1);
-        // Anything a quoted line cannot hold keeps its exact bytes as hex(1).
-        if (text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
+        // Anything a quoted line cannot hold (line ends, nulls, control characters that would
+        // make the file read as damaged) keeps its exact bytes as hex(1).
+        if (isText(text) && text.find_first_of("\r\n") == std::string::npos)
             return quote(text);
     }
     if (data.type == TypeNumber && b.size() == 4) {
@@ -576,6 +577,19 @@ template <typename Change> void modify(const std::string& path, Change change) {
 
 } // namespace
 
+RegistryContents parseRegistryText(const std::string& text) {
+    const Document doc = parse(text);
+    RegistryContents contents;
+    contents.damaged = doc.damaged;
+    for (const Key& key : doc.keys) {
+        RegistryContents::Key& out = contents.keys.emplace_back();
+        out.path = key.path;
+        for (const Value& value : key.values)
+            out.values.emplace_back(value.name, value.data);
+    }
+    return contents;
+}
+
 std::string RegistryStore::defaultPath() {
     if (const char* explicitPath = std::getenv("VELLORAN_REGISTRY"); explicitPath && *explicitPath)
         return explicitPath;
@@ -633,7 +647,8 @@ bool RegistryStore::createKey(const std::string& key) {
 
 bool RegistryStore::writeValue(const std::string& key, const std::string& name,
                                const RegistryData& data) {
-    if (name.find_first_of("\r\n") != std::string::npos)
+    // A name is written as it is: one the file cannot hold as text is refused.
+    if (name.find_first_of("\r\n") != std::string::npos || !isText(name))
         throw makeError(err::InvalidProcedureCall);
     if (!keyExists(key))
         return false;

@@ -240,11 +240,17 @@ TEST(RegistryStoreTest, valuesKeepTheirExactBytes) {
         {"empty binary", {3, {}}},
         {"utf-8 \xE2\x80\x9Cquoted\xE2\x80\x9D", text("caf\xC3\xA9 \\\" end\\")},
         {"type 0", {0, {9, 9}}},
+        {"control characters", text("a\x01"
+                                    "b\x7F"
+                                    "c\td")},
     };
     for (const auto& [name, data] : values)
         ASSERT_TRUE(store.writeValue(Key, name, data)) << name;
     for (const auto& [name, data] : values)
         EXPECT_EQ(store.readValue(Key, name), data) << name;
+    // None of them made the file unreadable as text: it still takes writes.
+    EXPECT_TRUE(store.writeValue(Key, "after", text("still writable")));
+    EXPECT_EQ(store.readValue(Key, "after"), text("still writable"));
 }
 
 TEST(RegistryStoreTest, refusesPathsAndNamesTheFileCannotHold) {
@@ -256,7 +262,9 @@ TEST(RegistryStoreTest, refusesPathsAndNamesTheFileCannotHold) {
         EXPECT_THROW(store.createKey(bad), platform::RuntimeError) << bad;
     }
     store.createKey(Key);
-    EXPECT_THROW(store.writeValue(Key, "two\nlines", text("x")), platform::RuntimeError);
+    for (const std::string& bad :
+         {std::string("two\nlines"), std::string("nul\0", 4), std::string("bell\x07")})
+        EXPECT_THROW(store.writeValue(Key, bad, text("x")), platform::RuntimeError) << bad;
     EXPECT_EQ(store.valueNames(Key), std::vector<std::string>{});
 }
 
