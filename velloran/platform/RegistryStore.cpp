@@ -387,7 +387,9 @@ void insertLine(Document& doc, size_t at, const std::string& text) {
     if (doc.lines.empty() || (doc.lines.size() == 1 && doc.lines[0].empty()))
         doc.lines = {"Windows Registry Editor Version 5.00", ""};
     const size_t last = doc.lines.size() - 1; // the text after the last line end
-    if (at >= last) {
+    // A last line without its end is a line like any other: a position at it inserts before
+    // it, so that the new line stays in the section it was meant for.
+    if (at > last || (at == last && doc.lines[last].empty())) {
         if (!doc.lines[last].empty()) // a last line without its end gets one
             doc.lines.push_back("");
         else if (doc.crlf && last > 0 && !doc.lines[last - 1].empty() &&

@@ -158,6 +158,24 @@ TEST(RegistryStoreTest, rewritingKeepsEveryLineItDoesNotUnderstand) {
                               "\"Kept\"=dword:00000002\r\n");
 }
 
+// A file whose last line, without its line end, opens another key section: a new value of the
+// key before it stays in that key.
+TEST(RegistryStoreTest, aNewValueStaysInItsKeyBeforeALastLineWithoutItsEnd) {
+    const std::string other = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Other";
+    for (const std::string& lastLine : {"[" + other + "]", std::string("[HKEY_LOCAL_MACHINE\\]")}) {
+        TempDir dir;
+        const std::string file = dir.file("r.reg");
+        writeFile(file, "Windows Registry Editor Version 5.00\n\n[" + Key + "]\n\"Old\"=\"one\"\n" +
+                            lastLine);
+        RegistryStore store(file);
+        ASSERT_TRUE(store.writeValue(Key, "New", number(3))) << lastLine;
+        EXPECT_EQ(store.valueNames(Key), (std::vector<std::string>{"Old", "New"})) << lastLine;
+        EXPECT_EQ(store.readValue(Key, "New"), number(3)) << lastLine;
+        EXPECT_EQ(store.valueNames(other), std::vector<std::string>{}) << lastLine;
+        EXPECT_EQ(readFile(file).substr(readFile(file).size() - lastLine.size()), lastLine);
+    }
+}
+
 // A damaged file (cut in a line, or not text) is read as far as it goes and never rewritten.
 TEST(RegistryStoreTest, aDamagedFileIsReadButNeverRewritten) {
     TempDir dir;
