@@ -14,6 +14,13 @@ if(VELLORAN_SANITIZE)
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(project_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(VELLORAN_FUZZ)
+  # Every library carries libFuzzer's coverage hooks; only the fuzz targets link its main.
+  target_compile_options(project_sanitizers INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(project_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
 
 add_library(project_options INTERFACE)
 target_link_libraries(project_options INTERFACE project_warnings project_sanitizers)

@@ -16,6 +16,10 @@ packages=(
   minimodem
   xvfb xauth
 )
+# A fuzz build (scripts/fuzz) needs clang and its libFuzzer runtime too.
+for arg in "$@"; do
+  [ "$arg" = "-DVELLORAN_FUZZ=ON" ] && packages+=(clang libclang-rt-14-dev)
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

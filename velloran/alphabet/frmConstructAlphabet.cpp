@@ -64,6 +64,16 @@ void copyOver(const std::string& from, const std::string& to) {
 
 } // namespace
 
+std::vector<std::string> SegmentFileNames() {
+    std::vector<std::string> names;
+    for (const Character& c : kCharacters)
+        names.push_back(c.file);
+    for (const Character& c : kCharacters)
+        if (c.figure)
+            names.push_back(c.figure);
+    return names;
+}
+
 frmConstructAlphabet::frmConstructAlphabet(platform::Host& host) : host_(host) {
     Caption = "Construct Alphabet";
     Frame1.Caption = "Options";

@@ -12,6 +12,9 @@
 
 namespace alphabet {
 
+// The character files the builder makes: every letter's, then every figure's.
+std::vector<std::string> SegmentFileNames();
+
 class frmConstructAlphabet : public platform::Form {
   public:
     explicit frmConstructAlphabet(platform::Host& host);

@@ -28,6 +28,14 @@ std::string resolveAgainst(const std::string& file, const std::string& csvPath) 
 
 } // namespace
 
+std::optional<CsvRow> ParseCSVRow(const std::string& row, const std::string& csvPath,
+                                  const Module1::DiagSink& diag) {
+    const std::vector<std::string> tokens = Module1::GetTokens(row, ",", true, diag);
+    if (tokens.size() != 2)
+        return std::nullopt;
+    return CsvRow{resolveAgainst(tokens[0], csvPath), tokens[1]};
+}
+
 frmImportFromCSV::frmImportFromCSV(platform::Host& host, construction::frmMain& main,
                                    frmSplashScreen& splash)
     : host_(host), main_(main), splash_(splash) {
@@ -102,12 +110,12 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         while (!file.atEnd()) {
             const std::string row = file.readLine();
             WriteLogLine(row);
-            const std::vector<std::string> tokens = Module1::GetTokens(
-                row, ",", true, [this](const std::string& line) { main_.DiagOutput(line); });
-            if (tokens.size() == 2) {
-                const std::string output = resolveAgainst(tokens[0], path);
+            const std::optional<CsvRow> fields =
+                ParseCSVRow(row, path, [this](const std::string& line) { main_.DiagOutput(line); });
+            if (fields) {
+                const std::string& output = fields->file;
                 if (bIsLegalFileName(output)) {
-                    const PromptResult result = BuildPrompt(main_, output, tokens[1]);
+                    const PromptResult result = BuildPrompt(main_, output, fields->text);
                     // A construction that failed is not a good row; its log lines say why.
                     if (result == PromptResult::Failed)
                         ++run_.failed;

@@ -5,12 +5,26 @@
 #include "BatchRun.h"
 #include "Controls.h"
 #include "Host.h"
+#include "Module1.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
 
+#include <optional>
 #include <string>
 
 namespace batch {
+
+// One data row of a CSV file: the prompt's output file (a relative name belongs to the CSV
+// file's folder) and its text.
+struct CsvRow {
+    std::string file;
+    std::string text;
+};
+
+// Splits a data row as the import does; nothing when it does not give exactly two fields.
+// GetTokens' failure lines go to diag.
+std::optional<CsvRow> ParseCSVRow(const std::string& row, const std::string& csvPath,
+                                  const Module1::DiagSink& diag = nullptr);
 
 class frmImportFromCSV : public platform::Form {
   public:

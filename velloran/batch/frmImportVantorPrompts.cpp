@@ -72,6 +72,22 @@ std::string promptText(const std::string& line) {
 
 } // namespace
 
+void ReadPromptIni(platform::TextFileReader& file,
+                   const std::function<void(const PromptIniSection&)>& onSection) {
+    while (!file.atEnd()) {
+        const std::string line = file.readLine();
+        if (line.empty() || line[0] != '[')
+            continue;
+        PromptIniSection section;
+        section.name = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
+        section.validName = isPromptFileName(section.name);
+        section.haveText = !file.atEnd();
+        if (section.haveText)
+            section.text = promptText(file.readLine());
+        onSection(section);
+    }
+}
+
 frmImportVantorPrompts::frmImportVantorPrompts(platform::Host& host, construction::frmMain& main,
                                                frmSplashScreen& splash)
     : host_(host), main_(main), splash_(splash) {
@@ -207,30 +223,24 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
     if (!file)
         return;
 
-    while (!file->atEnd()) {
-        const std::string line = file->readLine();
-        if (line.empty() || line[0] != '[')
-            continue;
+    ReadPromptIni(*file, [&](const PromptIniSection& section) {
         ++run_.promptCounter;
         step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
-        std::string name = line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string();
-        const bool validName = isPromptFileName(name);
-        const bool haveText = !file->atEnd();
-        const std::string textLine = haveText ? file->readLine() : std::string();
-        if (!validName) {
+        std::string name = section.name;
+        if (!section.validName) {
             ++run_.invalid;
             step([&] {
                 main_.DiagOutput("(error) Prompt [" + name +
                                  "] skipped: its name is not a file name in " + folder);
             });
-            continue;
+            return;
         }
-        if (!haveText) {
+        if (!section.haveText) {
             ++run_.invalid;
             step([&] {
                 main_.DiagOutput("(error) Prompt [" + name + "] skipped: no text line follows");
             });
-            continue;
+            return;
         }
         if (chkForceENX.Value && endsInThreeDigits(name) && name.size() >= 6) {
             const std::string newName =
@@ -251,13 +261,13 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
         // case is the file that the TTY prompt replaces.
         const std::string output = platform::resolveFileNoCase(folder + "/" + name + ".WAV");
         step([&] {
-            const PromptResult result = BuildPrompt(main_, output, promptText(textLine));
+            const PromptResult result = BuildPrompt(main_, output, section.text);
             if (result == PromptResult::Built)
                 ++run_.built;
             else if (result == PromptResult::Failed)
                 ++run_.failed;
         });
-    }
+    });
 }
 
 void frmImportVantorPrompts::cmdExit_Click() {

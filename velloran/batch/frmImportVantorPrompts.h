@@ -9,10 +9,28 @@
 #include "frmMain.h"
 #include "frmSplashScreen.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace platform {
+class TextFileReader;
+}
+
 namespace batch {
+
+// One prompt of a prompt.ini: a "[NAME]" line and the line after it.
+struct PromptIniSection {
+    std::string name;       // between the brackets
+    bool validName = false; // names a file in the prompt.ini's own folder
+    bool haveText = false;  // a line followed the section line
+    std::string text;       // the prompt's text: that line without its first five characters
+};
+
+// Reads the prompt sections of a prompt.ini in order, handing each to onSection as soon as it
+// is read; lines outside a section are skipped.
+void ReadPromptIni(platform::TextFileReader& file,
+                   const std::function<void(const PromptIniSection&)>& onSection);
 
 class frmImportVantorPrompts : public platform::Form {
   public:

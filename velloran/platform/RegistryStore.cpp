@@ -356,8 +356,9 @@ std::string formatData(const RegistryData& data) {
     const auto& b = data.bytes;
     if (data.type == TypeString && !b.empty() && b.back() == 0) {
         std::string text(b.begin(), b.end() - 1);
-        // Anything a quoted line cannot hold keeps its exact bytes as hex(1).
-        if (text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
+        // Anything a quoted line cannot hold (line ends, nulls, control characters that would
+        // make the file read as damaged) keeps its exact bytes as hex(1).
+        if (isText(text) && text.find_first_of("\r\n") == std::string::npos)
             return quote(text);
     }
     if (data.type == TypeNumber && b.size() == 4) {
@@ -386,7 +387,9 @@ void insertLine(Document& doc, size_t at, const std::string& text) {
     if (doc.lines.empty() || (doc.lines.size() == 1 && doc.lines[0].empty()))
         doc.lines = {"Windows Registry Editor Version 5.00", ""};
     const size_t last = doc.lines.size() - 1; // the text after the last line end
-    if (at >= last) {
+    // A last line without its end is a line like any other: a position at it inserts before
+    // it, so that the new line stays in the section it was meant for.
+    if (at > last || (at == last && doc.lines[last].empty())) {
         if (!doc.lines[last].empty()) // a last line without its end gets one
             doc.lines.push_back("");
         else if (doc.crlf && last > 0 && !doc.lines[last - 1].empty() &&
@@ -576,6 +579,19 @@ template <typename Change> void modify(const std::string& path, Change change) {
 
 } // namespace
 
+RegistryContents parseRegistryText(const std::string& text) {
+    const Document doc = parse(text);
+    RegistryContents contents;
+    contents.damaged = doc.damaged;
+    for (const Key& key : doc.keys) {
+        RegistryContents::Key& out = contents.keys.emplace_back();
+        out.path = key.path;
+        for (const Value& value : key.values)
+            out.values.emplace_back(value.name, value.data);
+    }
+    return contents;
+}
+
 std::string RegistryStore::defaultPath() {
     if (const char* explicitPath = std::getenv("VELLORAN_REGISTRY"); explicitPath && *explicitPath)
         return explicitPath;
@@ -633,7 +649,8 @@ bool RegistryStore::createKey(const std::string& key) {
 
 bool RegistryStore::writeValue(const std::string& key, const std::string& name,
                                const RegistryData& data) {
-    if (name.find_first_of("\r\n") != std::string::npos)
+    // A name is written as it is: one the file cannot hold as text is refused.
+    if (name.find_first_of("\r\n") != std::string::npos || !isText(name))
         throw makeError(err::InvalidProcedureCall);
     if (!keyExists(key))
         return false;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,6 +33,18 @@ struct RegistryData {
 
     bool operator==(const RegistryData&) const = default;
 };
+
+// What a settings file's text holds, as the store reads it: the keys in file order with their
+// values, and whether the text is damaged (such a file is never rewritten).
+struct RegistryContents {
+    struct Key {
+        std::string path;
+        std::vector<std::pair<std::string, RegistryData>> values; // name and data, file order
+    };
+    std::vector<Key> keys;
+    bool damaged = false;
+};
+RegistryContents parseRegistryText(const std::string& text);
 
 class RegistryStore {
   public:

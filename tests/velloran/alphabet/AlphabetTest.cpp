@@ -107,6 +107,14 @@ TEST_F(AlphabetTest, buildWritesEveryCharacterFromItsCodeAndTheFigureCopies) {
     added.erase("trace.ini");
     EXPECT_EQ(added, expected);
     EXPECT_EQ(expected.size(), 56u);
+    // The builder's own list of its character files (the segment set that the encoder's names
+    // are checked against) is exactly what it wrote, each file once.
+    const std::vector<std::string> listed = alphabet::SegmentFileNames();
+    std::set<std::string> characterFiles = expected;
+    characterFiles.erase("spacetic.wav");
+    characterFiles.erase("marktic.wav");
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), characterFiles);
+    EXPECT_EQ(listed.size(), characterFiles.size());
 
     EXPECT_EQ(readFile(dir.file("spacetic.wav")), readFile(dir.file("spacetic45baud.wav")));
     EXPECT_EQ(readFile(dir.file("marktic.wav")), readFile(dir.file("marktic45baud.wav")));

@@ -158,6 +158,24 @@ TEST(RegistryStoreTest, rewritingKeepsEveryLineItDoesNotUnderstand) {
                               "\"Kept\"=dword:00000002\r\n");
 }
 
+// A file whose last line, without its line end, opens another key section: a new value of the
+// key before it stays in that key.
+TEST(RegistryStoreTest, aNewValueStaysInItsKeyBeforeALastLineWithoutItsEnd) {
+    const std::string other = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Other";
+    for (const std::string& lastLine : {"[" + other + "]", std::string("[HKEY_LOCAL_MACHINE\\]")}) {
+        TempDir dir;
+        const std::string file = dir.file("r.reg");
+        writeFile(file, "Windows Registry Editor Version 5.00\n\n[" + Key + "]\n\"Old\"=\"one\"\n" +
+                            lastLine);
+        RegistryStore store(file);
+        ASSERT_TRUE(store.writeValue(Key, "New", number(3))) << lastLine;
+        EXPECT_EQ(store.valueNames(Key), (std::vector<std::string>{"Old", "New"})) << lastLine;
+        EXPECT_EQ(store.readValue(Key, "New"), number(3)) << lastLine;
+        EXPECT_EQ(store.valueNames(other), std::vector<std::string>{}) << lastLine;
+        EXPECT_EQ(readFile(file).substr(readFile(file).size() - lastLine.size()), lastLine);
+    }
+}
+
 // A damaged file (cut in a line, or not text) is read as far as it goes and never rewritten.
 TEST(RegistryStoreTest, aDamagedFileIsReadButNeverRewritten) {
     TempDir dir;
@@ -240,11 +258,17 @@ TEST(RegistryStoreTest, valuesKeepTheirExactBytes) {
         {"empty binary", {3, {}}},
         {"utf-8 \xE2\x80\x9Cquoted\xE2\x80\x9D", text("caf\xC3\xA9 \\\" end\\")},
         {"type 0", {0, {9, 9}}},
+        {"control characters", text("a\x01"
+                                    "b\x7F"
+                                    "c\td")},
     };
     for (const auto& [name, data] : values)
         ASSERT_TRUE(store.writeValue(Key, name, data)) << name;
     for (const auto& [name, data] : values)
         EXPECT_EQ(store.readValue(Key, name), data) << name;
+    // None of them made the file unreadable as text: it still takes writes.
+    EXPECT_TRUE(store.writeValue(Key, "after", text("still writable")));
+    EXPECT_EQ(store.readValue(Key, "after"), text("still writable"));
 }
 
 TEST(RegistryStoreTest, refusesPathsAndNamesTheFileCannotHold) {
@@ -256,7 +280,9 @@ TEST(RegistryStoreTest, refusesPathsAndNamesTheFileCannotHold) {
         EXPECT_THROW(store.createKey(bad), platform::RuntimeError) << bad;
     }
     store.createKey(Key);
-    EXPECT_THROW(store.writeValue(Key, "two\nlines", text("x")), platform::RuntimeError);
+    for (const std::string& bad :
+         {std::string("two\nlines"), std::string("nul\0", 4), std::string("bell\x07")})
+        EXPECT_THROW(store.writeValue(Key, bad, text("x")), platform::RuntimeError) << bad;
     EXPECT_EQ(store.valueNames(Key), std::vector<std::string>{});
 }
 
