@@ -67,7 +67,9 @@ std::string makeTemporaryBeside(const std::string& dest) {
 // name is looked up once.
 struct Sources {
     std::vector<std::string> paths;
-    std::vector<struct stat> files; // of each distinct name that exists
+    std::vector<struct stat> files;               // of each distinct name that exists
+    std::unordered_map<std::string, off_t> sizes; // by path; absent when it does not exist
+    std::unordered_map<std::string, int> uses;    // how often each path comes
 };
 
 Sources findSources(char** names, int count) {
@@ -79,21 +81,29 @@ Sources findSources(char** names, int count) {
         if (it == seen.end()) {
             struct stat st;
             std::string path = names[i];
-            if (::stat(path.c_str(), &st) != 0) {
+            bool exists = ::stat(path.c_str(), &st) == 0;
+            if (!exists) {
                 path = platform::resolveFileNoCase(path);
-                if (::stat(path.c_str(), &st) != 0)
+                exists = ::stat(path.c_str(), &st) == 0;
+                if (!exists)
                     path = names[i];
-                else
-                    found.files.push_back(st);
-            } else {
+            }
+            if (exists) {
                 found.files.push_back(st);
+                found.sizes.emplace(path, st.st_size);
             }
             it = seen.emplace(names[i], path).first;
         }
         found.paths.push_back(it->second);
+        ++found.uses[it->second];
     }
     return found;
 }
+
+// A source that comes again and is this small stays open until its last use, so its audio is
+// read once; together they keep at most kKeptBytes of memory.
+constexpr off_t kKeptSourceBytes = 64 * 1024;
+constexpr off_t kKeptBytes = 8 * 1024 * 1024;
 
 // True when the destination already exists as one of the sources (same device and inode).
 bool destinationIsASource(const char* dest, const Sources& sources) {
@@ -191,20 +201,52 @@ int main(int argc, char** argv) {
             TracePrintf(nullptr, 1, "\n");
         }
     }
+    std::unordered_map<std::string, int> usesLeft = sources.uses;
+    std::unordered_map<std::string, HWAV> kept;
+    off_t keptBytes = 0;
+    if (first)
+        --usesLeft[sources.paths[0]];
     for (int i = 2; ok && i < argc - 1; ++i) {
-        HWAV source = WavOpen(WAV_OPEN_FLAGS, &g_module, sources.paths[i - 1].c_str(), nullptr, 0,
-                              0, WAV_MODE_READ);
-        if (!source) {
-            tracePosition(kOpenLater);
-            TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", argv[i]);
-            ok = false;
-            break;
+        const std::string& path = sources.paths[static_cast<size_t>(i - 1)];
+        const int left = --usesLeft[path];
+        HWAV source = nullptr;
+        bool keep = false;
+        if (path == sources.paths[0]) {
+            source = first; // closed with the release steps
+        } else if (auto k = kept.find(path); k != kept.end()) {
+            source = k->second;
+            if (left == 0)
+                kept.erase(k);
+            else
+                keep = true;
+        } else {
+            source = WavOpen(WAV_OPEN_FLAGS, &g_module, path.c_str(), nullptr, 0, 0, WAV_MODE_READ);
+            if (!source) {
+                tracePosition(kOpenLater);
+                TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", argv[i]);
+                ok = false;
+                break;
+            }
+            const auto size = sources.sizes.find(path);
+            if (left > 0 && size != sources.sizes.end() && size->second <= kKeptSourceBytes &&
+                keptBytes + size->second <= kKeptBytes) {
+                kept.emplace(path, source);
+                keptBytes += size->second;
+                keep = true;
+            }
         }
         if (WavCopy(source, dest, 0, -1, PrintCopyProgress, 0, 0) != 0) {
             tracePosition(kCopyLater);
             TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", argv[i]);
             ok = false;
         }
+        if (!keep && source != first && WavClose(source) != 0) {
+            tracePosition(kCloseLater);
+            ok = false;
+        }
+    }
+    // Sources kept for uses that a failure cut short.
+    for (auto& [path, source] : kept) {
         if (WavClose(source) != 0) {
             tracePosition(kCloseLater);
             ok = false;

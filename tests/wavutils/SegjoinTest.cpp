@@ -58,6 +58,26 @@ TEST_F(SegjoinTest, sourcesAreJoinedInOrderAndOnlyFirstProgressLineIsClosed) {
               (std::vector<int>{1 << 16, 2 << 16, 3 << 16, -4 << 16, 5 << 16, 6 << 16}));
 }
 
+TEST_F(SegjoinTest, sourcesThatComeAgainAreJoinedEachTimeInOrder) {
+    // A source larger than what is kept in memory, the first source again, a name in another
+    // letter case, and a source whose last use comes after others'.
+    std::vector<int> big(40000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<int>(i % 30000) << 16;
+    writeWav(dir.file("big.wav"), big);
+    const std::vector<int> one{1 << 16, 2 << 16, 3 << 16}, two{-4 << 16}, three{5 << 16, 6 << 16};
+    RunResult r = segjoin({dir.file("one.wav"), dir.file("two.wav"), dir.file("big.wav"),
+                           dir.file("one.wav"), dir.file("TWO.WAV"), dir.file("big.wav"),
+                           dir.file("three.wav"), dir.file("two.wav"), dir.file("out.wav")});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<int> expected;
+    const std::vector<const std::vector<int>*> order{&one, &two, &big,   &one,
+                                                     &two, &big, &three, &two};
+    for (const std::vector<int>* part : order)
+        expected.insert(expected.end(), part->begin(), part->end());
+    EXPECT_EQ(readWav(dir.file("out.wav")).samples, expected);
+}
+
 TEST_F(SegjoinTest, existingDestinationIsReplaced) {
     writeWav(dir.file("out.wav"), std::vector<int>(1000, 9 << 16));
     ASSERT_EQ(segjoin({dir.file("two.wav"), dir.file("out.wav")}).exitCode, 0);
