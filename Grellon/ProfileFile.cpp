@@ -2,8 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,14 +27,23 @@ bool sameName(const std::string& a, const std::string& b) {
 // Lines of the file without their line ends; empty when the file cannot be read.
 std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
+    if (!readTextLines(path, lines))
+        lines.clear();
     return lines;
+}
+
+// Writes every byte; false on any failure.
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 // "[name]" gives name; anything else gives false.
@@ -147,14 +155,14 @@ bool ProfileFile::writeString(const std::string& section, const std::string& key
     makeParentFolder(path_);
     std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
+        std::string text;
         for (const std::string& line : lines)
-            out << line << "\n";
-        out.flush();
-        if (!out) {
-            out.close();
+            text += line + "\n";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        const bool written = writeAll(fd, text);
+        if (::close(fd) != 0 || !written) {
             ::unlink(tmp.c_str());
             return false;
         }
@@ -173,6 +181,40 @@ std::string traceSettingsPath() {
         return std::string(x) + "/trace.ini";
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.config/trace.ini";
+}
+
+bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string text;
+    char block[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        text.append(block, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace grellon

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace grellon {
 
@@ -31,6 +32,10 @@ class ProfileFile {
 
     std::string path_;
 };
+
+// The file's lines without their line ends ("\n" or "\r\n"); false when it cannot be
+// read. Plain system calls: the library starts no stream or locale machinery.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines);
 
 // trace.ini: $SEGJOIN_TRACE_INI, else $XDG_CONFIG_HOME/trace.ini, else ~/.config/trace.ini.
 std::string traceSettingsPath();

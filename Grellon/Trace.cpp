@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <set>
@@ -60,9 +59,9 @@ grellon::ProfileFile settings() {
 
 // The debugger's output: standard error while a debugger is attached, else nowhere.
 bool debuggerAttached() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
+    std::vector<std::string> status;
+    grellon::readTextLines("/proc/self/status", status);
+    for (const std::string& line : status) {
         if (line.rfind("TracerPid:", 0) == 0)
             return std::atoi(line.c_str() + 10) != 0;
     }
