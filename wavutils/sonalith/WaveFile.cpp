@@ -58,24 +58,6 @@ int subtypeOf(uint16_t tag, uint16_t bits) {
     return 0;
 }
 
-int bytesOf(int subtype) {
-    switch (subtype) {
-    case SF_FORMAT_PCM_U8:
-        return 1;
-    case SF_FORMAT_PCM_16:
-        return 2;
-    case SF_FORMAT_PCM_24:
-        return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-        return 4;
-    case SF_FORMAT_DOUBLE:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 bool writeAll(int fd, const unsigned char* p, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -186,7 +168,8 @@ WaveKind WaveSource::examine() {
             // Only plainly described audio is read here; libsndfile judges the rest, and
             // an empty data chunk, which it may take for an unfinished recording.
             if (!haveFormat || subtype == 0 || channels < 1 || channels > 1024 || rate < 1 ||
-                rate > 0x7FFFFFFF || blockAlign != channels * bytesOf(subtype) || length == 0)
+                rate > 0x7FFFFFFF || blockAlign != channels * bytesPerSample(subtype) ||
+                length == 0)
                 return WaveKind::Foreign;
             layout_.subtype = subtype;
             layout_.channels = channels;
@@ -201,8 +184,39 @@ WaveKind WaveSource::examine() {
     return WaveKind::Foreign;
 }
 
+int bytesPerSample(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 bool writesNatively(int subtype) {
-    return bytesOf(subtype) > 0;
+    switch (subtype) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return true;
+    default:
+        return false;
+    }
 }
 
 WaveWriter::~WaveWriter() {
@@ -212,8 +226,8 @@ WaveWriter::~WaveWriter() {
 
 std::unique_ptr<WaveWriter> WaveWriter::create(const std::string& path, int sampleRate,
                                                int channels, int subtype) {
-    const int bytes = bytesOf(subtype);
-    if (bytes == 0 || channels < 1 || channels > 1024 || sampleRate < 1)
+    const int bytes = bytesPerSample(subtype);
+    if (!writesNatively(subtype) || channels < 1 || channels > 1024 || sampleRate < 1)
         return nullptr;
     std::unique_ptr<WaveWriter> w(new WaveWriter);
     w->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);

@@ -58,6 +58,10 @@ class WaveSource {
     WaveLayout layout_;
 };
 
+// Bytes a sample takes in the encodings whose size is fixed (libsndfile's format word); 0 for
+// the others.
+int bytesPerSample(int format);
+
 // True for the encodings WaveWriter writes.
 bool writesNatively(int subtype);
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+using sonalith::bytesPerSample;
 using sonalith::WaveKind;
 using sonalith::WaveSource;
 using sonalith::WaveWriter;
@@ -44,28 +45,6 @@ struct SonalithFormat {
 namespace {
 
 const sf_count_t kBlockFrames = 4096;
-
-// Bytes a sample takes in the encodings whose size is fixed; 0 for the others.
-int bytesPerSample(int format) {
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_ULAW:
-    case SF_FORMAT_ALAW:
-        return 1;
-    case SF_FORMAT_PCM_16:
-        return 2;
-    case SF_FORMAT_PCM_24:
-        return 3;
-    case SF_FORMAT_PCM_32:
-    case SF_FORMAT_FLOAT:
-        return 4;
-    case SF_FORMAT_DOUBLE:
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 // A RIFF/WAVE file holds at most 4 GB: its sizes are 32-bit. Audio that would take the
 // destination past that cannot be stored, and a header whose sizes wrap would lie.
@@ -156,9 +135,8 @@ sf_count_t sinkLength(void* user) {
 }
 sf_count_t sinkSeek(sf_count_t offset, int whence, void* user) {
     HWAV w = static_cast<HWAV>(user);
-    const sf_count_t target = whence == SEEK_CUR   ? w->sinkPosition + offset
-                              : whence == SEEK_END ? w->sinkPosition + offset
-                                                   : offset;
+    // The stream's end is where it stands, so SEEK_CUR and SEEK_END agree.
+    const sf_count_t target = whence == SEEK_SET ? offset : w->sinkPosition + offset;
     return target == w->sinkPosition ? target : -1; // the stream only grows at its end
 }
 sf_count_t sinkRead(void*, sf_count_t, void*) {
