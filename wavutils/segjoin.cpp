@@ -144,8 +144,6 @@ int32_t PrintCopyProgress(uint32_t, uint32_t percent) {
 } // extern "C"
 
 int main(int argc, char** argv) {
-    // The sources name the same few segment files many times, often in another letter case.
-    platform::keepFolderListings();
     TraceSetCallback(nullptr, 1, StdoutTraceFilter, StdoutTraceWriter, 0, 0);
     if (TraceGetLevel(nullptr) < 1)
         TraceSetLevel(nullptr, 1);
@@ -156,9 +154,12 @@ int main(int argc, char** argv) {
     }
 
     const char* firstPath = argv[1];
-    // The destination replaces a file of its name in whatever letter case it exists.
+    // The destination replaces a file of its name in whatever letter case it exists. Its
+    // folder (often thousands of recordings) is read once, so its names are not kept.
     const std::string destName = platform::resolveFileNoCase(argv[argc - 1]);
     const char* destPath = destName.c_str();
+    // The sources name the same few segment files many times, often in another letter case.
+    platform::keepFolderListings();
     const Sources sources = findSources(argv + 1, argc - 2);
     if (destinationIsASource(destPath, sources)) {
         TracePrintf(nullptr, 1, "segjoin: the destination is one of the sources: %s\n", destPath);

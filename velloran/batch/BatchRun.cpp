@@ -13,8 +13,8 @@
 namespace batch {
 namespace {
 
-std::unique_ptr<platform::TextFileWriter>& batchLog() {
-    static std::unique_ptr<platform::TextFileWriter> log;
+std::unique_ptr<construction::BatchLog>& batchLog() {
+    static std::unique_ptr<construction::BatchLog> log;
     return log;
 }
 
@@ -45,7 +45,7 @@ void OpenBatchLog(const std::string& logName) {
         if (::unlink(path.c_str()) != 0)
             throw platform::errorFromErrno(errno);
     }
-    batchLog() = std::make_unique<platform::TextFileWriter>(path);
+    batchLog() = std::make_unique<construction::BatchLog>(path);
     construction::nBatchLogFile = batchLog().get();
 }
 
@@ -80,7 +80,12 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
     main.txtOutputFileName.Text = outputPath;
     main.txtInputText.Text = text;
     main.cmdConstructWavFromString_Click();
-    const auto& outcome = main.lastOutcome();
+    return ResultOf(main.lastOutcome());
+}
+
+PromptResult ResultOf(const construction::frmMain::Outcome& outcome) {
+    if (outcome.pending)
+        return PromptResult::Pending;
     if (outcome.failed)
         return PromptResult::Failed;
     if (outcome.skipped)

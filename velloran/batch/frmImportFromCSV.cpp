@@ -104,6 +104,33 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
 void frmImportFromCSV::ImportCSVRows(const std::string& path) {
     construction::bBatchMode = true;
     run_ = {};
+    // A prompt's segjoin run goes on while the next row is read and its prompt prepared; rows
+    // are counted, and their log lines written, in their own order all the same.
+    main_.setOverlappingRuns(true);
+    auto countRow = [this](PromptResult result) {
+        // A construction that failed is not a good row; its log lines say why.
+        if (result == PromptResult::Failed)
+            ++run_.failed;
+        else
+            ++run_.good;
+        if (result == PromptResult::Built)
+            ++run_.built;
+        ++run_.rows;
+        UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
+    };
+    // Rows whose run is still going come first; `keep` of them may go on running.
+    auto finishRuns = [&](size_t keep) {
+        while (main_.pendingRuns() > keep)
+            countRow(ResultOf(main_.FinishOldestRun()));
+    };
+    auto countInvalid = [&](const char* why) {
+        finishRuns(0);
+        ++run_.invalid;
+        WriteLogLine(why);
+        WriteLogLine("");
+        ++run_.rows;
+        UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
+    };
     try {
         platform::TextFileReader file(path);
         file.readLine(); // the header
@@ -112,37 +139,43 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
             WriteLogLine(row);
             const std::optional<CsvRow> fields =
                 ParseCSVRow(row, path, [this](const std::string& line) { main_.DiagOutput(line); });
-            if (fields) {
-                const std::string& output = fields->file;
-                if (bIsLegalFileName(output)) {
-                    const PromptResult result = BuildPrompt(main_, output, fields->text);
-                    // A construction that failed is not a good row; its log lines say why.
-                    if (result == PromptResult::Failed)
-                        ++run_.failed;
-                    else
-                        ++run_.good;
-                    if (result == PromptResult::Built)
-                        ++run_.built;
-                } else {
-                    ++run_.invalid;
-                    WriteLogLine(text::kInvalidFileName);
-                    WriteLogLine("");
-                }
-            } else {
-                ++run_.invalid;
-                WriteLogLine(text::kInvalidRow);
-                WriteLogLine("");
+            if (!fields) {
+                countInvalid(text::kInvalidRow);
+                continue;
             }
-            ++run_.rows;
-            UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
+            const std::string& output = fields->file;
+            // The file a run still writes is neither probed nor written again until it is done.
+            if (main_.isPendingOutput(output))
+                finishRuns(0);
+            if (!bIsLegalFileName(output)) {
+                countInvalid(text::kInvalidFileName);
+                continue;
+            }
+            const PromptResult result = BuildPrompt(main_, output, fields->text);
+            if (result == PromptResult::Pending) {
+                finishRuns(1);
+            } else {
+                finishRuns(0);
+                countRow(result);
+            }
         }
+        finishRuns(0);
         run_.completed = true;
+        main_.setOverlappingRuns(false);
         host_.messageBox("Done. " + withSignBlank(static_cast<long>(run_.rows)) +
                          " rows processed, " + withSignBlank(static_cast<long>(run_.good)) +
                          " of them were good.");
     } catch (const std::exception&) {
-        // The row processing ends here; the log keeps what was written so far.
+        // The row processing ends here; the log keeps what was written so far, and no run is
+        // left going.
+        while (main_.pendingRuns() > 0) {
+            try {
+                main_.FinishOldestRun();
+            } catch (const std::exception&) {
+            }
+        }
     }
+    main_.setOverlappingRuns(false);
     construction::bBatchMode = false;
 }
 

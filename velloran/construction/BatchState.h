@@ -2,12 +2,12 @@
 // log instead of the main window.
 #pragma once
 
-#include "TextFile.h"
+#include "BatchLog.h"
 
 namespace construction {
 
 extern bool bBatchMode;
 // The open batch log while a batch has it open; null otherwise.
-extern platform::TextFileWriter* nBatchLogFile;
+extern BatchLog* nBatchLogFile;
 
 } // namespace construction

@@ -17,7 +17,7 @@
 namespace construction {
 
 bool bBatchMode = false;
-platform::TextFileWriter* nBatchLogFile = nullptr;
+BatchLog* nBatchLogFile = nullptr;
 
 namespace {
 
@@ -75,7 +75,11 @@ frmMain::frmMain(platform::Host& host) : host_(host), translation_(host), alphab
     translation_.setDiagOutput([this](const std::string& line) { DiagOutput(line); });
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // No run outlives the window that started it.
+    for (const PendingRun& run : pending_)
+        platform::waitForProcess(run.pid, -1);
+}
 
 void frmMain::Form_Load(bool refuseRemoteSession) {
     mdlPriority::SetProcessPriority(mdlPriority::BELOW_NORMAL_PRIORITY_CLASS);
@@ -98,12 +102,16 @@ void frmMain::DiagOutput(const std::string& line) {
     }
 }
 
+std::string frmMain::constructErrorReport(const platform::RuntimeError& e) {
+    return platform::errorReport(e, "cmdConstructWavFromString_Click", kForm);
+}
+
 void frmMain::reportConstructError(const platform::RuntimeError& e) {
     outcome_.failed = true;
     // The report is the last resort: when it cannot be written either (a batch log that could
     // not be opened), the construction still goes on with its next step.
     try {
-        DiagOutput(platform::errorReport(e, "cmdConstructWavFromString_Click", kForm));
+        DiagOutput(constructErrorReport(e));
     } catch (const std::exception&) {
     }
 }
@@ -157,6 +165,8 @@ void frmMain::cmdConstructWavFromString_Click() {
     }
     step([&] { DiagOutput(""); });
     step([&] { host_.setBusy(false); });
+    if (outcome_.pending)
+        pending_.back().outcome = outcome_;
 
     if (!bBatchMode) {
         if (!skip && !outcome_.built) {

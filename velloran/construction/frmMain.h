@@ -2,6 +2,7 @@
 // and the menus that open the other tools. Plain C++; a view draws it and forwards events.
 #pragma once
 
+#include "BatchLog.h"
 #include "Controls.h"
 #include "Encoder.h"
 #include "Errors.h"
@@ -9,7 +10,9 @@
 #include "Translation.h"
 #include "frmConstructAlphabet.h"
 
+#include <deque>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace construction {
@@ -82,8 +85,23 @@ class frmMain : public platform::Form {
         bool failed = false;  // a step or a segjoin run failed
         bool skipped = false; // the dictionary vetoed the text
         bool built = false;   // the last segjoin run built the output file
+        bool pending = false; // the last segjoin run is still going: see FinishOldestRun
     };
     const Outcome& lastOutcome() const { return outcome_; }
+
+    // In a batch, the last segjoin run of a construction that made no chunk files may be left
+    // running while the batch goes on with its next prompt; the batch log keeps its lines in
+    // order meanwhile. Off until a batch turns it on.
+    void setOverlappingRuns(bool on) { overlapRuns_ = on; }
+    // Runs left running, oldest first.
+    size_t pendingRuns() const { return pending_.size(); }
+    // True when a run left running writes the file that the path names: the same folder and
+    // a name that is equal without regard to case, as segjoin matches it.
+    bool isPendingOutput(const std::string& path) const;
+    // Waits for the oldest run left running, reports its failure in its place in the batch
+    // log and returns how its construction ended. Throws a RuntimeError when the log cannot
+    // be written; the run is finished all the same.
+    Outcome FinishOldestRun();
 
     short ShiftState = ShiftUndetermined;
     // The last segjoin command line as text, for display.
@@ -91,9 +109,12 @@ class frmMain : public platform::Form {
 
   private:
     void AddToCommandLine(const std::string& argument);
-    void RunCommandLine();
+    // Runs the command and waits for it, or, when it may be left running, starts it and
+    // holds its place in the batch log.
+    void RunCommandLine(bool mayLeaveRunning = false);
     void ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath);
     void reportConstructError(const platform::RuntimeError& e);
+    static std::string constructErrorReport(const platform::RuntimeError& e);
 
     platform::Host& host_;
     translation::Translation translation_;
@@ -105,6 +126,16 @@ class frmMain : public platform::Form {
     // The same command as an argument vector: what is really started.
     std::vector<std::string> commandArgs_;
     Outcome outcome_;
+
+    struct PendingRun {
+        pid_t pid = -1;
+        std::string output;
+        size_t gate = 0;
+        BatchLog* log = nullptr;
+        Outcome outcome;
+    };
+    std::deque<PendingRun> pending_;
+    bool overlapRuns_ = false;
 };
 
 // The texts of the main window.

@@ -43,8 +43,15 @@ std::string resolveFileNoCase(const std::string& path) {
     if (name.empty())
         return path;
 
-    std::vector<std::string> fresh;
-    const std::vector<std::string>* names = &fresh;
+    std::string found;
+    int matches = 0;
+    auto consider = [&](const char* entry) {
+        if (strcasecmp(entry, name.c_str()) == 0) {
+            found = entry;
+            ++matches;
+        }
+    };
+    bool kept = false;
     {
         std::lock_guard<std::mutex> lock(listingsMutex);
         if (keepListings) {
@@ -53,18 +60,20 @@ std::string resolveFileNoCase(const std::string& path) {
                 it = listings.emplace(folder, std::vector<std::string>{}).first;
                 listFolder(folder, it->second);
             }
-            names = &it->second;
+            for (const std::string& entry : it->second)
+                consider(entry.c_str());
+            kept = true;
         }
     }
-    if (names == &fresh && !listFolder(folder, fresh))
-        return path;
-    std::string found;
-    int matches = 0;
-    for (const std::string& entry : *names) {
-        if (strcasecmp(entry.c_str(), name.c_str()) == 0) {
-            found = entry;
-            ++matches;
-        }
+    // A folder read once is compared as it is read: a folder of thousands of recordings
+    // costs no copy of their names.
+    if (!kept) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return path;
+        while (dirent* e = ::readdir(dir))
+            consider(e->d_name);
+        ::closedir(dir);
     }
     // Two entries that differ only in case: no way to tell which was meant.
     if (matches != 1)

@@ -183,6 +183,44 @@ TEST_F(CsvImportTest, emptyTextCountsAsGoodAndAFailedConstructionDoesNot) {
     EXPECT_TRUE(fs::exists(work.path() / "ok.wav"));
 }
 
+// A prompt's run goes on while the next row is prepared: the log still reads row by row, with
+// each failure between its own row's lines.
+TEST_F(CsvImportTest, failedRunsAreLoggedInTheirOwnRowsPlace) {
+    fs::remove(program.path() / "h.wav"); // every text with an H fails in segjoin
+    choose("FILE, TEXT\r\nhi.wav, Hi\r\nok.wav, OK\r\nbad\r\nho.wav, Ho\r\nyes.wav, Yes\r\n");
+    form->cmdCreatePrompts_Click();
+    auto failedRow = [&](const std::string& row, const std::string& file,
+                         const std::string& upper) {
+        return row + "\r\n    File path=" + work.file(file) + "\r\n    Original String=" + upper +
+               "\r\n    (error):1002 (segjoin could not build " + work.file(file) +
+               ") in procedure cmdConstructWavFromString_Click of Form frmMain\r\n    New Text=" +
+               upper + "\r\n    \r\n";
+    };
+    EXPECT_EQ(csvLog(),
+              failedRow("hi.wav, Hi", "hi.wav", "HI") + builtRow("ok.wav, OK", "ok.wav", "OK") +
+                  "bad\r\n(error) Invalid row\r\n\r\n" + failedRow("ho.wav, Ho", "ho.wav", "HO") +
+                  builtRow("yes.wav, Yes", "yes.wav", "YES"));
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{"Done.  5 rows processed,  2 of them were good.", kDone}));
+    EXPECT_EQ(form->lastRun().failed, 2);
+    EXPECT_EQ(form->lastRun().built, 2);
+    EXPECT_EQ(main->pendingRuns(), 0u);
+    EXPECT_TRUE(fs::exists(work.path() / "yes.wav"));
+}
+
+// A later row that names the same file, in another spelling, replaces what the earlier row
+// wrote, however long the earlier row's run takes.
+TEST_F(CsvImportTest, aLaterRowForTheSameFileWins) {
+    fs::create_directory_symlink(work.path(), work.path() / "link");
+    const std::string longText(800, 'A'); // the longest text joined in one run
+    choose("FILE, TEXT\r\nsame.wav, " + longText + "\r\nlink/SAME.WAV, Short\r\n" +
+           "ref.wav, Short\r\n");
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(form->lastRun().built, 3);
+    EXPECT_FALSE(fs::exists(work.path() / "SAME.WAV"));
+    EXPECT_EQ(readFile(work.file("same.wav")), readFile(work.file("ref.wav")));
+}
+
 TEST_F(CsvImportTest, moreRowsThanA16BitCounterHoldsRunToTheirSummary) {
     std::string rows = "FILE, TEXT\r\n";
     for (int i = 0; i < 33000; ++i)

@@ -115,7 +115,7 @@ TEST_F(FrmMainTest, dictionaryVetoBuildsNothingButStillCopiesExistingFile) {
 }
 
 TEST_F(FrmMainTest, batchModeWritesIndentedLinesToTheLog) {
-    platform::TextFileWriter log(dir.file("batch.log"));
+    construction::BatchLog log(dir.file("batch.log"));
     construction::bBatchMode = true;
     construction::nBatchLogFile = &log;
     form->txtDiag.Text = "from before";
