@@ -1,5 +1,6 @@
 // The concatenation run: segment names go into segjoin command lines, a chunk file is made
-// after every 801 characters, and each command is run and awaited in turn.
+// after every 801 characters, and each command is run and awaited in turn. A CSV batch may
+// await a prompt's last command only after starting the next prompt's (see FinishOldestRun).
 #include "frmMain.h"
 
 #include "BatchState.h"
