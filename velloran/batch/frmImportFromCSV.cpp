@@ -161,7 +161,6 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         }
         finishRuns(0);
         run_.completed = true;
-        main_.setOverlappingRuns(false);
         host_.messageBox("Done. " + withSignBlank(static_cast<long>(run_.rows)) +
                          " rows processed, " + withSignBlank(static_cast<long>(run_.good)) +
                          " of them were good.");

@@ -2,7 +2,6 @@
 // and the menus that open the other tools. Plain C++; a view draws it and forwards events.
 #pragma once
 
-#include "BatchLog.h"
 #include "Controls.h"
 #include "Encoder.h"
 #include "Errors.h"
@@ -16,6 +15,8 @@
 #include <vector>
 
 namespace construction {
+
+class BatchLog;
 
 class frmMain : public platform::Form {
   public:
