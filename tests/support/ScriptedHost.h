@@ -13,19 +13,19 @@
 
 namespace testsupport {
 
-class ScriptedHost : public platform::Host {
+class ScriptedHost : public forms::Host {
   public:
     struct MessageBox {
         std::string text;
-        platform::MsgButtons buttons;
+        forms::MsgButtons buttons;
         std::string title;
     };
     struct DialogRequest {
         bool save; // a save dialog, else an open dialog
-        platform::FileDialogOptions options;
+        forms::FileDialogOptions options;
     };
     struct FormShown {
-        platform::Form* form;
+        forms::Form* form;
         std::string name;
         bool modal;
     };
@@ -62,18 +62,18 @@ class ScriptedHost : public platform::Host {
     // Runs at every progress report, as user input would arrive during a run.
     std::function<void()> onProgress;
 
-    platform::MsgResult messageBox(const std::string& text,
-                                   platform::MsgButtons buttons = platform::MsgButtons::Ok,
-                                   const std::string& title = platform::kAppTitle) override {
+    forms::MsgResult messageBox(const std::string& text,
+                                   forms::MsgButtons buttons = forms::MsgButtons::Ok,
+                                   const std::string& title = forms::kAppTitle) override {
         messages.push_back({text, buttons, title});
-        if (buttons == platform::MsgButtons::Ok)
-            return platform::MsgResult::Ok;
+        if (buttons == forms::MsgButtons::Ok)
+            return forms::MsgResult::Ok;
         bool yes = false;
         if (!yesNoAnswers.empty()) {
             yes = yesNoAnswers.front();
             yesNoAnswers.pop_front();
         }
-        return yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+        return yes ? forms::MsgResult::Yes : forms::MsgResult::No;
     }
 
     void setBusy(bool on) override {
@@ -81,21 +81,21 @@ class ScriptedHost : public platform::Host {
         busyChanges.push_back(on);
     }
 
-    std::optional<std::string> saveFileDialog(const platform::FileDialogOptions& options) override {
+    std::optional<std::string> saveFileDialog(const forms::FileDialogOptions& options) override {
         return answerDialog(true, options);
     }
 
-    std::optional<std::string> openFileDialog(const platform::FileDialogOptions& options) override {
+    std::optional<std::string> openFileDialog(const forms::FileDialogOptions& options) override {
         return answerDialog(false, options);
     }
 
-    void showForm(platform::Form& form, bool modal) override {
+    void showForm(forms::Form& form, bool modal) override {
         formsShown.push_back({&form, form.formName(), modal});
     }
 
-    void closeForm(platform::Form& form) override { formsClosed.push_back(form.formName()); }
-    void hideForm(platform::Form& form) override { formsHidden.push_back(form.formName()); }
-    void placeForm(platform::Form& form, platform::Form& owner, int leftTwips,
+    void closeForm(forms::Form& form) override { formsClosed.push_back(form.formName()); }
+    void hideForm(forms::Form& form) override { formsHidden.push_back(form.formName()); }
+    void placeForm(forms::Form& form, forms::Form& owner, int leftTwips,
                    int topTwips) override {
         placements.push_back({form.formName(), owner.formName(), leftTwips, topTwips});
     }
@@ -115,7 +115,7 @@ class ScriptedHost : public platform::Host {
         return answer;
     }
 
-    void refreshForm(platform::Form& form) override { formsRefreshed.push_back(form.formName()); }
+    void refreshForm(forms::Form& form) override { formsRefreshed.push_back(form.formName()); }
 
     void startProgram(const std::vector<std::string>& argv) override {
         if (startProgramError)
@@ -140,7 +140,7 @@ class ScriptedHost : public platform::Host {
     }
 
   private:
-    std::optional<std::string> answerDialog(bool save, const platform::FileDialogOptions& options) {
+    std::optional<std::string> answerDialog(bool save, const forms::FileDialogOptions& options) {
         dialogs.push_back({save, options});
         if (dialogAnswers.empty())
             return std::nullopt;

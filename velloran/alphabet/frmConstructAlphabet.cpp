@@ -14,7 +14,7 @@ namespace alphabet {
 namespace {
 
 struct Rate {
-    platform::OptionButton frmConstructAlphabet::*option;
+    forms::OptionButton frmConstructAlphabet::*option;
     const char* spaceTic;
     const char* markTic;
 };
@@ -74,7 +74,7 @@ std::vector<std::string> SegmentFileNames() {
     return names;
 }
 
-frmConstructAlphabet::frmConstructAlphabet(platform::Host& host) : host_(host) {
+frmConstructAlphabet::frmConstructAlphabet(forms::Host& host) : host_(host) {
     Caption = "Construct Alphabet";
     Frame1.Caption = "Options";
     optBaudot45.Caption = "Baudot - 45.45 baud";

@@ -15,20 +15,20 @@ namespace alphabet {
 // The character files the builder makes: every letter's, then every figure's.
 std::vector<std::string> SegmentFileNames();
 
-class frmConstructAlphabet : public platform::Form {
+class frmConstructAlphabet : public forms::Form {
   public:
-    explicit frmConstructAlphabet(platform::Host& host);
+    explicit frmConstructAlphabet(forms::Host& host);
     const char* formName() const override { return "frmConstructAlphabet"; }
-    std::vector<platform::Control*> controls() override {
+    std::vector<forms::Control*> controls() override {
         return {&Frame1,       &optBaudot45,       &optBaudot50, &optBaudot75,
                 &optBaudot110, &cmdCreateAlphabet, &cmdExit};
     }
 
     std::string Caption;
-    platform::Frame Frame1;
-    platform::OptionButton optBaudot45, optBaudot50, optBaudot75, optBaudot110;
-    platform::CommandButton cmdCreateAlphabet;
-    platform::CommandButton cmdExit;
+    forms::Frame Frame1;
+    forms::OptionButton optBaudot45, optBaudot50, optBaudot75, optBaudot110;
+    forms::CommandButton cmdCreateAlphabet;
+    forms::CommandButton cmdExit;
 
     void Form_Load();
     void cmdCreateAlphabet_Click();
@@ -44,7 +44,7 @@ class frmConstructAlphabet : public platform::Form {
   private:
     void report(const platform::RuntimeError& e);
 
-    platform::Host& host_;
+    forms::Host& host_;
     std::string commandLine_;
     std::vector<std::string> ticArgs_;
     bool failed_ = false;

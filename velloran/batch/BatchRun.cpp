@@ -61,17 +61,17 @@ void CloseBatchLog() {
         log->close();
 }
 
-void ShowProgressWindow(platform::Host& host, frmSplashScreen& splash, platform::Form& owner) {
+void ShowProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form& owner) {
     host.placeForm(splash, owner, 1500, 2000);
     host.showForm(splash, false);
 }
 
-void UpdateProgressCount(platform::Host& host, frmSplashScreen& splash, long count) {
+void UpdateProgressCount(forms::Host& host, frmSplashScreen& splash, long count) {
     splash.lblPromptCount.Caption = withSignBlank(count);
     host.progress(text::kCountCaption + std::to_string(count));
 }
 
-void HideProgressWindow(platform::Host& host, frmSplashScreen& splash) {
+void HideProgressWindow(forms::Host& host, frmSplashScreen& splash) {
     host.hideForm(splash);
 }
 
@@ -93,9 +93,9 @@ PromptResult ResultOf(const construction::frmMain::Outcome& outcome) {
     return outcome.built ? PromptResult::Built : PromptResult::NotBuilt;
 }
 
-void CompletionOffer(platform::Host& host, const std::string& logName) {
-    if (host.messageBox(text::kViewLogQuestion, platform::MsgButtons::YesNo, text::kViewLogTitle) ==
-        platform::MsgResult::Yes)
+void CompletionOffer(forms::Host& host, const std::string& logName) {
+    if (host.messageBox(text::kViewLogQuestion, forms::MsgButtons::YesNo, text::kViewLogTitle) ==
+        forms::MsgResult::Yes)
         platform::openInViewer(host, BatchLogPath(logName));
 }
 

@@ -33,10 +33,10 @@ void CloseBatchLog();
 
 // Shows the progress window over the owner: 1500 twips right of and 2000 twips below its top
 // left corner, above the other windows, leaving every window enabled.
-void ShowProgressWindow(platform::Host& host, frmSplashScreen& splash, platform::Form& owner);
+void ShowProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form& owner);
 // Sets the count (" 12": the blank where a sign would stand) and repaints it at once.
-void UpdateProgressCount(platform::Host& host, frmSplashScreen& splash, long count);
-void HideProgressWindow(platform::Host& host, frmSplashScreen& splash);
+void UpdateProgressCount(forms::Host& host, frmSplashScreen& splash, long count);
+void HideProgressWindow(forms::Host& host, frmSplashScreen& splash);
 
 // How one prompt's construction ended.
 enum class PromptResult {
@@ -56,7 +56,7 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
 
 // "Done.  View log file now?"; on Yes the viewer is started on the log. Throws a RuntimeError
 // when the viewer cannot be started.
-void CompletionOffer(platform::Host& host, const std::string& logName);
+void CompletionOffer(forms::Host& host, const std::string& logName);
 
 // A count as the window writes a number: a blank in the sign position of a non-negative one.
 std::string withSignBlank(long n);

@@ -36,7 +36,7 @@ std::optional<CsvRow> ParseCSVRow(const std::string& row, const std::string& csv
     return CsvRow{resolveAgainst(tokens[0], csvPath), tokens[1]};
 }
 
-frmImportFromCSV::frmImportFromCSV(platform::Host& host, construction::frmMain& main,
+frmImportFromCSV::frmImportFromCSV(forms::Host& host, construction::frmMain& main,
                                    frmSplashScreen& splash)
     : host_(host), main_(main), splash_(splash) {
     Caption = text::kCsvCaption;
@@ -54,7 +54,7 @@ bool frmImportFromCSV::Load() {
 void frmImportFromCSV::cmdBrowse_Click() {
     const std::string remembered = txtCSVPath.Text;
     try {
-        platform::FileDialogOptions options;
+        forms::FileDialogOptions options;
         options.title = text::kCsvBrowseTitle;
         options.initialFolder = platform::homeFolder();
         options.defaultExtension = ".TXT";

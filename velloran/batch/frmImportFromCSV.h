@@ -26,21 +26,21 @@ struct CsvRow {
 std::optional<CsvRow> ParseCSVRow(const std::string& row, const std::string& csvPath,
                                   const Module1::DiagSink& diag = nullptr);
 
-class frmImportFromCSV : public platform::Form {
+class frmImportFromCSV : public forms::Form {
   public:
-    frmImportFromCSV(platform::Host& host, construction::frmMain& main, frmSplashScreen& splash);
+    frmImportFromCSV(forms::Host& host, construction::frmMain& main, frmSplashScreen& splash);
     const char* formName() const override { return "frmImportFromCSV"; }
-    std::vector<platform::Control*> controls() override {
+    std::vector<forms::Control*> controls() override {
         return {&Frame1, &txtCSVPath, &cmdBrowse, &cmdCreatePrompts, &cmdExit};
     }
     bool Load() override;
 
     std::string Caption;
-    platform::Frame Frame1;
-    platform::TextBox txtCSVPath; // set by Browse only
-    platform::CommandButton cmdBrowse;
-    platform::CommandButton cmdCreatePrompts;
-    platform::CommandButton cmdExit;
+    forms::Frame Frame1;
+    forms::TextBox txtCSVPath; // set by Browse only
+    forms::CommandButton cmdBrowse;
+    forms::CommandButton cmdCreatePrompts;
+    forms::CommandButton cmdExit;
 
     void cmdBrowse_Click();
     void cmdCreatePrompts_Click();
@@ -65,7 +65,7 @@ class frmImportFromCSV : public platform::Form {
     const Run& lastRun() const { return run_; }
 
   private:
-    platform::Host& host_;
+    forms::Host& host_;
     construction::frmMain& main_;
     frmSplashScreen& splash_;
     Run run_;

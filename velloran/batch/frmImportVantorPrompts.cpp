@@ -88,7 +88,7 @@ void ReadPromptIni(platform::TextFileReader& file,
     }
 }
 
-frmImportVantorPrompts::frmImportVantorPrompts(platform::Host& host, construction::frmMain& main,
+frmImportVantorPrompts::frmImportVantorPrompts(forms::Host& host, construction::frmMain& main,
                                                frmSplashScreen& splash)
     : host_(host), main_(main), splash_(splash) {
     Caption = text::kVantorCaption;
@@ -162,8 +162,8 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
         return;
     }
     if (!main_.mnuApplyTranslationTable.Checked &&
-        host_.messageBox(text::kTranslationOffWarning, platform::MsgButtons::YesNo,
-                         text::kWarningTitle) != platform::MsgResult::Yes)
+        host_.messageBox(text::kTranslationOffWarning, forms::MsgButtons::YesNo,
+                         text::kWarningTitle) != forms::MsgResult::Yes)
         return;
 
     auto step = [this](auto&& work) {

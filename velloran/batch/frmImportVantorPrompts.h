@@ -32,24 +32,24 @@ struct PromptIniSection {
 void ReadPromptIni(platform::TextFileReader& file,
                    const std::function<void(const PromptIniSection&)>& onSection);
 
-class frmImportVantorPrompts : public platform::Form {
+class frmImportVantorPrompts : public forms::Form {
   public:
-    frmImportVantorPrompts(platform::Host& host, construction::frmMain& main,
+    frmImportVantorPrompts(forms::Host& host, construction::frmMain& main,
                            frmSplashScreen& splash);
     const char* formName() const override { return "frmImportVantorPrompts"; }
-    std::vector<platform::Control*> controls() override {
+    std::vector<forms::Control*> controls() override {
         return {&Frame1, &cmbLanguages, &txtPromptPath, &chkForceENX, &cmdCreatePrompts, &cmdExit};
     }
     // Runs Form_Load; false when it closed the window (no configured language).
     bool Load() override;
 
     std::string Caption;
-    platform::Frame Frame1;
-    platform::ComboBox cmbLanguages; // display names; item data: language ids
-    platform::TextBox txtPromptPath;
-    platform::CheckBox chkForceENX;
-    platform::CommandButton cmdCreatePrompts;
-    platform::CommandButton cmdExit;
+    forms::Frame Frame1;
+    forms::ComboBox cmbLanguages; // display names; item data: language ids
+    forms::TextBox txtPromptPath;
+    forms::CheckBox chkForceENX;
+    forms::CommandButton cmdCreatePrompts;
+    forms::CommandButton cmdExit;
 
     void Form_Load();
     void cmbLanguages_Click();
@@ -78,7 +78,7 @@ class frmImportVantorPrompts : public platform::Form {
   private:
     std::string selectedCode() const;
 
-    platform::Host& host_;
+    forms::Host& host_;
     construction::frmMain& main_;
     frmSplashScreen& splash_;
     std::vector<std::string> codes_;

@@ -3,7 +3,7 @@
 namespace batch {
 
 frmSplashScreen::frmSplashScreen() {
-    Caption = platform::kAppTitle;
+    Caption = forms::kAppTitle;
     Label1.Caption = "Prompts processed:";
     lblPromptCount.Caption = "0";
 }

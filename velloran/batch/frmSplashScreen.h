@@ -8,11 +8,11 @@
 
 namespace batch {
 
-class frmSplashScreen : public platform::Form {
+class frmSplashScreen : public forms::Form {
   public:
     frmSplashScreen();
     const char* formName() const override { return "frmSplashScreen"; }
-    std::vector<platform::Control*> controls() override {
+    std::vector<forms::Control*> controls() override {
         return {&Frame1, &Label1, &lblPromptCount};
     }
 
@@ -24,9 +24,9 @@ class frmSplashScreen : public platform::Form {
     static constexpr int kCountLeft = 2280;
 
     std::string Caption; // never visible: the window has no title bar
-    platform::Frame Frame1;
-    platform::Label Label1;
-    platform::Label lblPromptCount;
+    forms::Frame Frame1;
+    forms::Label Label1;
+    forms::Label lblPromptCount;
 };
 
 } // namespace batch

@@ -14,15 +14,15 @@ ConsoleHost::~ConsoleHost() {
     endProgressLine();
 }
 
-platform::MsgResult ConsoleHost::messageBox(const std::string& text, platform::MsgButtons buttons,
+forms::MsgResult ConsoleHost::messageBox(const std::string& text, forms::MsgButtons buttons,
                                             const std::string& title) {
     endProgressLine();
     messages_ << text << std::endl;
-    if (buttons == platform::MsgButtons::YesNo) {
+    if (buttons == forms::MsgButtons::YesNo) {
         const bool yes = answerYesNo ? answerYesNo(text, title) : answerYes_;
-        return yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+        return yes ? forms::MsgResult::Yes : forms::MsgResult::No;
     }
-    return platform::MsgResult::Ok;
+    return forms::MsgResult::Ok;
 }
 
 void ConsoleHost::progress(const std::string& line) {

@@ -9,22 +9,22 @@
 
 namespace cli {
 
-class ConsoleHost : public platform::Host {
+class ConsoleHost : public forms::Host {
   public:
     ConsoleHost(std::ostream& messages, bool answerYes);
     ~ConsoleHost() override;
 
-    platform::MsgResult messageBox(const std::string& text, platform::MsgButtons buttons,
+    forms::MsgResult messageBox(const std::string& text, forms::MsgButtons buttons,
                                    const std::string& title) override;
     void setBusy(bool) override {}
-    std::optional<std::string> saveFileDialog(const platform::FileDialogOptions&) override {
+    std::optional<std::string> saveFileDialog(const forms::FileDialogOptions&) override {
         return std::nullopt;
     }
-    std::optional<std::string> openFileDialog(const platform::FileDialogOptions&) override {
+    std::optional<std::string> openFileDialog(const forms::FileDialogOptions&) override {
         return openFileAnswer;
     }
-    void showForm(platform::Form&, bool) override {}
-    void closeForm(platform::Form&) override {}
+    void showForm(forms::Form&, bool) override {}
+    void closeForm(forms::Form&) override {}
     bool hasClipboard() const override { return false; }
     void setClipboardWave(const std::vector<unsigned char>&) override {}
     void startProgram(const std::vector<std::string>& argv) override;

@@ -23,15 +23,15 @@ namespace {
 
 const char kForm[] = "frmMain";
 
-platform::MenuItem menu(const char* caption, bool checked = false) {
-    platform::MenuItem m;
+forms::MenuItem menu(const char* caption, bool checked = false) {
+    forms::MenuItem m;
     m.Caption = caption;
     m.Checked = checked;
     return m;
 }
 
-platform::MenuItem separator(bool visible = true) {
-    platform::MenuItem m;
+forms::MenuItem separator(bool visible = true) {
+    forms::MenuItem m;
     m.Separator = true;
     m.Visible = visible;
     return m;
@@ -43,8 +43,8 @@ std::string defaultOutputPath() {
     return platform::homeFolder() + "/TTYOutput.wav";
 }
 
-frmMain::frmMain(platform::Host& host) : host_(host), translation_(host), alphabet_(host) {
-    Caption = platform::kAppTitle;
+frmMain::frmMain(forms::Host& host) : host_(host), translation_(host), alphabet_(host) {
+    Caption = forms::kAppTitle;
     Frame1.Caption = "Text to convert into TTY/TDD WAV file";
     cmdConstructWavFromString.Caption = "Create WAV File";
     frameBackupGreetings.Caption = "Output file name";
@@ -122,7 +122,7 @@ void frmMain::cmdConstructWavFromString_Click() {
         host_.messageBox(text::kEmptyInput);
         return;
     }
-    platform::ProgramFolderLock lock(waitingNotice(host_));
+    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
     const std::string outputPath = txtOutputFileName.Text;
 
     // A failed step is reported and the command goes on with the next one.
@@ -186,7 +186,7 @@ void frmMain::cmdConstructWavFromString_Click() {
 void frmMain::cmdBrowse_Click() {
     const std::string remembered = txtOutputFileName.Text;
     try {
-        platform::FileDialogOptions options;
+        forms::FileDialogOptions options;
         options.title = text::kBrowseTitle;
         options.defaultExtension = ".WAV";
         options.fileName = remembered;
@@ -218,7 +218,7 @@ void frmMain::mnuApplyTranslationTable_Click() {
     mnuApplyTranslationTable.Checked = !mnuApplyTranslationTable.Checked;
 }
 
-std::vector<platform::Control*> frmMain::controls() {
+std::vector<forms::Control*> frmMain::controls() {
     return {&Frame1,
             &txtInputText,
             &cmdConstructWavFromString,
@@ -230,8 +230,8 @@ std::vector<platform::Control*> frmMain::controls() {
             &cmdExit};
 }
 
-void frmMain::registerForm(platform::Form& form) {
-    for (platform::Form*& known : forms_) {
+void frmMain::registerForm(forms::Form& form) {
+    for (forms::Form*& known : forms_) {
         if (std::string(known->formName()) == form.formName()) {
             known = &form;
             return;
@@ -241,7 +241,7 @@ void frmMain::registerForm(platform::Form& form) {
 }
 
 void frmMain::openForm(const std::string& name, bool modal) {
-    for (platform::Form* form : forms_) {
+    for (forms::Form* form : forms_) {
         if (name == form->formName()) {
             if (!form->Loaded) {
                 form->Loaded = true;
@@ -254,7 +254,7 @@ void frmMain::openForm(const std::string& name, bool modal) {
             return;
         }
     }
-    throw platform::UnknownFormError(name);
+    throw forms::UnknownFormError(name);
 }
 
 void frmMain::mnuVantorPrompts_Click() {

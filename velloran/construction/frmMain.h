@@ -18,29 +18,29 @@ namespace construction {
 
 class BatchLog;
 
-class frmMain : public platform::Form {
+class frmMain : public forms::Form {
   public:
-    explicit frmMain(platform::Host& host);
+    explicit frmMain(forms::Host& host);
     ~frmMain() override;
     const char* formName() const override { return "frmMain"; }
 
     // Controls.
-    platform::Frame Frame1;
-    platform::TextBox txtInputText;
-    platform::CommandButton cmdConstructWavFromString;
-    platform::Frame frameBackupGreetings;
-    platform::TextBox txtOutputFileName;
-    platform::CommandButton cmdBrowse;
-    platform::Frame Frame2;
-    platform::TextBox txtDiag;
-    platform::CommandButton cmdExit;
+    forms::Frame Frame1;
+    forms::TextBox txtInputText;
+    forms::CommandButton cmdConstructWavFromString;
+    forms::Frame frameBackupGreetings;
+    forms::TextBox txtOutputFileName;
+    forms::CommandButton cmdBrowse;
+    forms::Frame Frame2;
+    forms::TextBox txtDiag;
+    forms::CommandButton cmdExit;
     std::string Caption;
 
     // Menus, in menu-bar order.
-    platform::MenuItem mnuFile, mnuCreateAlphabet, seperator4, mnuEditDictionary,
+    forms::MenuItem mnuFile, mnuCreateAlphabet, seperator4, mnuEditDictionary,
         mnuReloadDictionary, mnuApplyTranslationTable, seperator6, mnuVantorPrompts, seperator3,
         cmdImportPromptsFromCSV, seperator2, mnuExit;
-    platform::MenuItem mainHelp, mnuHelp, seperator, mnuAbout;
+    forms::MenuItem mainHelp, mnuHelp, seperator, mnuAbout;
 
     // Handlers.
     // The command line skips the remote-session refusal, which guards the window alone.
@@ -73,12 +73,12 @@ class frmMain : public platform::Form {
     translation::Translation& translation() { return translation_; }
     alphabet::frmConstructAlphabet& alphabetForm() { return alphabet_; }
 
-    std::vector<platform::Control*> controls() override;
+    std::vector<forms::Control*> controls() override;
 
     // The windows that the menus open, registered under their own names (formName()).
-    void registerForm(platform::Form& form);
+    void registerForm(forms::Form& form);
     // Loads the registered window of that name when it is not loaded, then shows it; throws
-    // platform::UnknownFormError when no window of that name is registered.
+    // forms::UnknownFormError when no window of that name is registered.
     void openForm(const std::string& name, bool modal);
 
     // How the last construction ended, for callers that report an exit status.
@@ -117,10 +117,10 @@ class frmMain : public platform::Form {
     void reportConstructError(const platform::RuntimeError& e);
     static std::string constructErrorReport(const platform::RuntimeError& e);
 
-    platform::Host& host_;
+    forms::Host& host_;
     translation::Translation translation_;
     alphabet::frmConstructAlphabet alphabet_;
-    std::vector<platform::Form*> forms_;
+    std::vector<forms::Form*> forms_;
 
     std::string strCommandLine;
     bool bNewCommandLine = true;

@@ -1,6 +1,7 @@
 #include "Module1.h"
 
 #include "Errors.h"
+#include "Process.h"
 #include "Step.h"
 #include "Text.h"
 
@@ -74,6 +75,10 @@ std::vector<std::string> GetTokens(std::string line, const std::string& delimite
                 field = platform::trimSpaces(field);
         });
     return fields;
+}
+
+bool WaitForProcessExit(int32_t processId, int32_t timeoutMs) {
+    return platform::waitForProcess(processId, timeoutMs).waited;
 }
 
 } // namespace Module1

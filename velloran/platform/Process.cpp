@@ -1,7 +1,6 @@
 #include "Process.h"
 
 #include "Errors.h"
-#include "Module1.h"
 
 #include <cerrno>
 #include <chrono>
@@ -118,11 +117,3 @@ bool isRemoteSession() {
 }
 
 } // namespace platform
-
-namespace Module1 {
-
-bool WaitForProcessExit(int32_t processId, int32_t timeoutMs) {
-    return platform::waitForProcess(processId, timeoutMs).waited;
-}
-
-} // namespace Module1

@@ -39,7 +39,7 @@ ProgramFolderLock::~ProgramFolderLock() {
     g_fd = -1;
 }
 
-std::function<void(const std::string&)> waitingNotice(Host& host) {
+std::function<void(const std::string&)> waitingNotice(forms::Host& host) {
     return [&host](const std::string& folder) {
         host.progress("waiting for another construction in " + folder + " to finish");
     };

@@ -23,6 +23,6 @@ class ProgramFolderLock {
 
 // What a window says while it waits: a progress line naming the folder (shown on a terminal
 // by the command line).
-std::function<void(const std::string& folder)> waitingNotice(Host& host);
+std::function<void(const std::string& folder)> waitingNotice(forms::Host& host);
 
 } // namespace platform

@@ -11,7 +11,7 @@ std::vector<std::string> viewerCommand(const std::string& file) {
     return {editor && *editor ? editor : "xdg-open", file};
 }
 
-void openInViewer(Host& host, const std::string& file) {
+void openInViewer(forms::Host& host, const std::string& file) {
     const std::vector<std::string> argv = viewerCommand(file);
     try {
         host.startProgram(argv);

@@ -13,6 +13,6 @@ std::vector<std::string> viewerCommand(const std::string& file);
 
 // Starts the viewer on the file without waiting for it. When it cannot be started, throws a
 // RuntimeError whose description names the command that failed and how to choose another.
-void openInViewer(Host& host, const std::string& file);
+void openInViewer(forms::Host& host, const std::string& file);
 
 } // namespace platform

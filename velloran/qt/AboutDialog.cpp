@@ -89,7 +89,7 @@ void AboutDialog::run(void (support::frmAbout::*handler)()) {
     host_.runHandler([&form = form_, handler] { (form.*handler)(); });
 }
 
-void AboutDialog::showLabel(QLabel* widget, const platform::Label& label) {
+void AboutDialog::showLabel(QLabel* widget, const forms::Label& label) {
     widget->setText(QString::fromStdString(label.Caption));
     QFont font = controlFont(label.Font);
     if (label.Bold)
@@ -106,7 +106,7 @@ void AboutDialog::showLabel(QLabel* widget, const platform::Label& label) {
     showControl(widget, label);
 }
 
-void AboutDialog::showPicture(QLabel* widget, const platform::Picture& picture) {
+void AboutDialog::showPicture(QLabel* widget, const forms::Picture& picture) {
     // Loaded once per file name, not at every refresh.
     const QString path =
         picture.File.empty()

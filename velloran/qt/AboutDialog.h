@@ -7,10 +7,10 @@
 class QLabel;
 class QPushButton;
 
-namespace platform {
+namespace forms {
 struct Label;
 struct Picture;
-} // namespace platform
+} // namespace forms
 
 namespace support {
 class frmAbout;
@@ -35,8 +35,8 @@ class AboutDialog : public QDialog {
   private:
     QLabel* addLabel(const char* name);
     QLabel* addPicture(const char* name);
-    void showLabel(QLabel* widget, const platform::Label& label);
-    void showPicture(QLabel* widget, const platform::Picture& picture);
+    void showLabel(QLabel* widget, const forms::Label& label);
+    void showPicture(QLabel* widget, const forms::Picture& picture);
     void run(void (support::frmAbout::*handler)());
 
     support::frmAbout& form_;

@@ -12,7 +12,7 @@
 namespace qtui {
 namespace {
 
-using Option = platform::OptionButton alphabet::frmConstructAlphabet::*;
+using Option = forms::OptionButton alphabet::frmConstructAlphabet::*;
 const Option kOptions[4] = {
     &alphabet::frmConstructAlphabet::optBaudot45,
     &alphabet::frmConstructAlphabet::optBaudot50,
@@ -63,7 +63,7 @@ void AlphabetDialog::refresh() {
     frame1_->setTitle(QString::fromStdString(form_.Frame1.Caption));
     showFont(frame1_, form_.Frame1);
     for (int i = 0; i < 4; ++i) {
-        const platform::OptionButton& o = form_.*kOptions[i];
+        const forms::OptionButton& o = form_.*kOptions[i];
         options_[i]->setText(QString::fromStdString(o.Caption));
         options_[i]->setChecked(o.Value);
         showFont(options_[i], o);

@@ -125,7 +125,7 @@ void MainWindow::createMenus() {
     file->setObjectName("mnuFile");
     int group = 1;
     auto add = [&](QMenu* menu, const char* name, void (F::*handler)(),
-                   const platform::MenuItem& item) {
+                   const forms::MenuItem& item) {
         QAction* a = handler ? addMenuAction(menu, name, handler) : menu->addSeparator();
         if (!handler)
             a->setObjectName(name);

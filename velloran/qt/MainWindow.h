@@ -55,7 +55,7 @@ class MainWindow : public QMainWindow {
     // Each menu's action (in the bar) and each item, with the menu its access key is unique in.
     struct MenuAction {
         QAction* action;
-        const platform::MenuItem* item;
+        const forms::MenuItem* item;
         int menu; // 0: the menu bar, 1: File, 2: Help
     };
     std::vector<MenuAction> actions_;

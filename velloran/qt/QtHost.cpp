@@ -23,12 +23,12 @@
 
 namespace qtui {
 
-void showControl(QWidget* widget, const platform::Control& control) {
+void showControl(QWidget* widget, const forms::Control& control) {
     widget->setVisible(control.Visible);
     widget->setEnabled(control.Enabled);
 }
 
-QFont controlFont(const platform::ControlFont& font) {
+QFont controlFont(const forms::ControlFont& font) {
     QFont f; // resolves nothing of its own: the parent's font shows through
     if (!font.name.empty())
         f.setFamily(QString::fromStdString(font.name));
@@ -48,11 +48,11 @@ void applyFont(QWidget* widget, const QFont& font) {
     widget->setFont(font);
 }
 
-void showFont(QWidget* widget, const platform::Control& control) {
+void showFont(QWidget* widget, const forms::Control& control) {
     applyFont(widget, controlFont(control.Font));
 }
 
-void showWidget(QWidget* widget, const platform::Control& control) {
+void showWidget(QWidget* widget, const forms::Control& control) {
     showControl(widget, control);
     showFont(widget, control);
 }
@@ -63,14 +63,14 @@ void pressButtonsOnEnter(QWidget* window) {
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text,
-                                            platform::MsgButtons buttons,
+                                            forms::MsgButtons buttons,
                                             const std::string& title) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(QString::fromStdString(title));
     box->setText(QString::fromStdString(text));
     box->setTextFormat(Qt::PlainText);
-    if (buttons == platform::MsgButtons::YesNo) {
+    if (buttons == forms::MsgButtons::YesNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
         box->setEscapeButton(QMessageBox::No);
@@ -140,7 +140,7 @@ QWidget* QtHost::activeWindow() const {
     return QApplication::activeWindow();
 }
 
-platform::MsgResult QtHost::messageBox(const std::string& text, platform::MsgButtons buttons,
+forms::MsgResult QtHost::messageBox(const std::string& text, forms::MsgButtons buttons,
                                        const std::string& title) {
     // The views show what happened before the box asks anything.
     refreshViews();
@@ -153,9 +153,9 @@ platform::MsgResult QtHost::messageBox(const std::string& text, platform::MsgBut
         QApplication::setOverrideCursor(Qt::ArrowCursor);
     const auto box = makeMessageBox(activeWindow(), text, buttons, title);
     const int answer = box->exec();
-    platform::MsgResult result = platform::MsgResult::Ok;
-    if (buttons == platform::MsgButtons::YesNo)
-        result = answer == QMessageBox::Yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+    forms::MsgResult result = forms::MsgResult::Ok;
+    if (buttons == forms::MsgButtons::YesNo)
+        result = answer == QMessageBox::Yes ? forms::MsgResult::Yes : forms::MsgResult::No;
     if (busy)
         QApplication::restoreOverrideCursor();
     --messageBoxDepth_;
@@ -185,16 +185,16 @@ QString withExtension(const QString& path, const std::string& extension) {
 
 } // namespace
 
-std::optional<std::string> QtHost::saveFileDialog(const platform::FileDialogOptions& options) {
+std::optional<std::string> QtHost::saveFileDialog(const forms::FileDialogOptions& options) {
     return fileDialog(true, options);
 }
 
-std::optional<std::string> QtHost::openFileDialog(const platform::FileDialogOptions& options) {
+std::optional<std::string> QtHost::openFileDialog(const forms::FileDialogOptions& options) {
     return fileDialog(false, options);
 }
 
 std::optional<std::string> QtHost::fileDialog(bool save,
-                                              const platform::FileDialogOptions& options) {
+                                              const forms::FileDialogOptions& options) {
     if (fileDialogHook)
         return fileDialogHook(save, options);
     const QString start =
@@ -212,12 +212,12 @@ std::optional<std::string> QtHost::fileDialog(bool save,
     return (save ? withExtension(chosen, options.defaultExtension) : chosen).toStdString();
 }
 
-QWidget* QtHost::viewOf(platform::Form& form) const {
+QWidget* QtHost::viewOf(forms::Form& form) const {
     auto it = views_.find(&form);
     return it == views_.end() ? nullptr : it->second.widget;
 }
 
-void QtHost::addView(platform::Form& form, QWidget* view, std::function<void()> refresh) {
+void QtHost::addView(forms::Form& form, QWidget* view, std::function<void()> refresh) {
     views_[&form] = View{view, std::move(refresh)};
 }
 
@@ -226,11 +226,11 @@ void QtHost::runHandler(const std::function<void()>& handler) {
     auto report = [&](const std::string& text) {
         while (busyDepth_ > busyBefore)
             setBusy(false);
-        messageBox(text, platform::MsgButtons::Ok, platform::kAppTitle);
+        messageBox(text, forms::MsgButtons::Ok, forms::kAppTitle);
     };
     try {
         handler();
-    } catch (const platform::UnknownFormError& e) {
+    } catch (const forms::UnknownFormError& e) {
         report(std::string("This window is not available: ") + e.what());
     } catch (const std::exception& e) {
         report(e.what());
@@ -244,7 +244,7 @@ void QtHost::refreshViews() {
             view.refresh();
 }
 
-void QtHost::showForm(platform::Form& form, bool modal) {
+void QtHost::showForm(forms::Form& form, bool modal) {
     auto it = views_.find(&form);
     if (it == views_.end())
         return;
@@ -263,18 +263,18 @@ void QtHost::showForm(platform::Form& form, bool modal) {
         view.widget->activateWindow();
 }
 
-void QtHost::closeForm(platform::Form& form) {
+void QtHost::closeForm(forms::Form& form) {
     auto it = views_.find(&form);
     if (it != views_.end())
         it->second.widget->close();
 }
 
-void QtHost::hideForm(platform::Form& form) {
+void QtHost::hideForm(forms::Form& form) {
     if (QWidget* view = viewOf(form))
         view->hide();
 }
 
-void QtHost::placeForm(platform::Form& form, platform::Form& owner, int leftTwips, int topTwips) {
+void QtHost::placeForm(forms::Form& form, forms::Form& owner, int leftTwips, int topTwips) {
     QWidget* view = viewOf(form);
     QWidget* ownerView = viewOf(owner);
     if (!view || !ownerView)
@@ -322,7 +322,7 @@ std::optional<size_t> QtHost::popupMenu(const std::vector<std::string>& captions
     return std::nullopt;
 }
 
-void QtHost::refreshForm(platform::Form& form) {
+void QtHost::refreshForm(forms::Form& form) {
     auto it = views_.find(&form);
     if (it == views_.end())
         return;

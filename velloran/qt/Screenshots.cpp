@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     platform::setProgramName("velloran"); // show the program's own help page
 
     qtui::DesktopApp desktop;
-    desktop.host.messageBoxHook = [](const std::string&, platform::MsgButtons) {
-        return platform::MsgResult::Ok;
+    desktop.host.messageBoxHook = [](const std::string&, forms::MsgButtons) {
+        return forms::MsgResult::Ok;
     };
     desktop.start();
     desktop.mainWindow()->resize(640, 560);

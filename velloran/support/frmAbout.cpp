@@ -20,8 +20,8 @@ std::string withSignBlank(int n) {
     return n < 0 ? std::to_string(n) : " " + std::to_string(n);
 }
 
-platform::MenuItem languageItem(const std::string& caption, const std::string& tag) {
-    platform::MenuItem item;
+forms::MenuItem languageItem(const std::string& caption, const std::string& tag) {
+    forms::MenuItem item;
     item.Caption = caption;
     item.Tag = tag;
     return item;
@@ -37,8 +37,8 @@ ProgramVersion programVersion() {
     return {VELLORAN_VERSION_MAJOR, VELLORAN_VERSION_MINOR, VELLORAN_VERSION_PATCH};
 }
 
-frmAbout::frmAbout(platform::Host& host) : host_(host) {
-    Caption = platform::kAppTitle;
+frmAbout::frmAbout(forms::Host& host) : host_(host) {
+    Caption = forms::kAppTitle;
     picQuorvexLogo.File = "velloran-logo.png";
     picVantorLogo.File = "voicemail-logo.png";
     lblQuorvexAddress1.Caption = "Velloran";
@@ -54,10 +54,10 @@ frmAbout::frmAbout(platform::Host& host) : host_(host) {
     cmdOK.Caption = "OK";
     mnuSelectLanguage.Caption = "Select Language";
     mnuSelectLanguage.Visible = false;
-    mnuLanguageList.push_back(platform::MenuItem{});
+    mnuLanguageList.push_back(forms::MenuItem{});
 }
 
-std::vector<platform::Control*> frmAbout::controls() {
+std::vector<forms::Control*> frmAbout::controls() {
     return {&picQuorvexLogo,
             &picVantorLogo,
             &lblQuorvexAddress1,
@@ -113,7 +113,7 @@ void frmAbout::cmdOK_Click() {
 
 void frmAbout::lblChangeLanguage_Click() {
     std::vector<std::string> captions;
-    for (const platform::MenuItem& item : mnuLanguageList)
+    for (const forms::MenuItem& item : mnuLanguageList)
         captions.push_back(item.Caption);
     if (std::optional<size_t> chosen = host_.popupMenu(captions))
         mnuLanguageList_Click(static_cast<int>(*chosen));
@@ -129,8 +129,8 @@ void frmAbout::mnuLanguageList_Click(int index) {
     });
     step([&] { modLocalize::InitalizeLanguages(host_); });
     // A window made or unmade by a step below must not upset the walk.
-    const std::vector<platform::Form*> forms = platform::openForms();
-    for (platform::Form* form : forms) {
+    const std::vector<forms::Form*> forms = forms::openForms();
+    for (forms::Form* form : forms) {
         step([&] { modLocalize::ApplyLanguageFontToForm(*form); });
         step([&] { form->Auto_Init(); });
         step([&] { host_.refreshForm(*form); });

@@ -10,28 +10,28 @@
 
 namespace support {
 
-class frmAbout : public platform::Form {
+class frmAbout : public forms::Form {
   public:
-    explicit frmAbout(platform::Host& host);
+    explicit frmAbout(forms::Host& host);
     const char* formName() const override { return "frmAbout"; }
-    std::vector<platform::Control*> controls() override;
+    std::vector<forms::Control*> controls() override;
     // The first opening (and the first after the window was closed) runs Form_Load.
     bool Load() override;
 
     std::string Caption;
-    platform::Picture picQuorvexLogo; // the program's makers
-    platform::Picture picVantorLogo;  // the voicemail system it serves
-    platform::Label lblQuorvexAddress1, lblQuorvexAddress2, lblQuorvexAddress3;
-    platform::Label lblTrademark;
-    platform::Label lblCopyright;
-    platform::Label lblVersionTitle;
-    platform::Label lblVersion;
-    platform::Label lblChangeLanguage;
-    platform::CommandButton cmdOK;
+    forms::Picture picQuorvexLogo; // the program's makers
+    forms::Picture picVantorLogo;  // the voicemail system it serves
+    forms::Label lblQuorvexAddress1, lblQuorvexAddress2, lblQuorvexAddress3;
+    forms::Label lblTrademark;
+    forms::Label lblCopyright;
+    forms::Label lblVersionTitle;
+    forms::Label lblVersion;
+    forms::Label lblChangeLanguage;
+    forms::CommandButton cmdOK;
     // Never in a menu bar: shown as a pop-up menu by "Change Language".
-    platform::MenuItem mnuSelectLanguage;
+    forms::MenuItem mnuSelectLanguage;
     // One item per installed language; item 0 is always there. Tag: the language id.
-    std::vector<platform::MenuItem> mnuLanguageList;
+    std::vector<forms::MenuItem> mnuLanguageList;
 
     void Form_Load();
     // Hides the window; it stays loaded for the next opening.
@@ -42,7 +42,7 @@ class frmAbout : public platform::Form {
     void Form_Unload();
 
   private:
-    platform::Host& host_;
+    forms::Host& host_;
 };
 
 // " 1.0 Build  17" for 1, 0, 17: the major number and the revision with the blank that

@@ -10,7 +10,7 @@ std::string helpAddress() {
 }
 
 frmHelp::frmHelp() {
-    Caption = platform::kAppTitle;
+    Caption = forms::kAppTitle;
 }
 
 void frmHelp::Form_Load() {

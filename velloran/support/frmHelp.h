@@ -9,12 +9,12 @@
 
 namespace support {
 
-struct Browser : platform::Control {
+struct Browser : forms::Control {
     std::string address; // where the browser was sent
     int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
-class frmHelp : public platform::Form {
+class frmHelp : public forms::Form {
   public:
     frmHelp();
     const char* formName() const override { return "frmHelp"; }

@@ -239,7 +239,7 @@ int32_t UserDefaultLanguageId() {
     return UsEnglish;
 }
 
-void InitalizeLanguages(platform::Host& host) {
+void InitalizeLanguages(forms::Host& host) {
     auto report = [&host](const platform::RuntimeError& e) {
         host.messageBox("Error in InitalizeLanguages: " + e.description());
     };
@@ -269,18 +269,18 @@ void InitalizeLanguages(platform::Host& host) {
         AvailableLanguageCodes.push_back("");
 
     // A copy, so that a form made or closed meanwhile cannot upset the walk.
-    const std::vector<platform::Form*> forms = platform::openForms();
-    for (platform::Form* form : forms)
+    const std::vector<forms::Form*> forms = forms::openForms();
+    for (forms::Form* form : forms)
         platform::runStep(report, [form] { ApplyLanguageFontToForm(*form); });
 }
 
-void ApplyLanguageFontToForm(platform::Form& form) {
-    for (platform::Control* control : form.controls())
+void ApplyLanguageFontToForm(forms::Form& form) {
+    for (forms::Control* control : form.controls())
         if (control)
             ApplyLanguageFont(control->Font);
 }
 
-void ApplyLanguageFont(platform::ControlFont& font) {
+void ApplyLanguageFont(forms::ControlFont& font) {
     int charset = DefaultCharset;
     const char* name = "";
     for (const auto& f : LanguageFonts)

@@ -38,12 +38,12 @@ int32_t UserDefaultLanguageId();
 // language's resource module, the list of available codes, and the language font on every
 // open form. An error in one step is shown as "Error in InitalizeLanguages: " + description,
 // and the next step still runs.
-void InitalizeLanguages(platform::Host& host);
+void InitalizeLanguages(forms::Host& host);
 
 // ApplyLanguageFont on the font of each of the form's controls.
-void ApplyLanguageFontToForm(platform::Form& form);
+void ApplyLanguageFontToForm(forms::Form& form);
 // Sets the character set, then the face name, that CurrentLanguageId asks for.
-void ApplyLanguageFont(platform::ControlFont& font);
+void ApplyLanguageFont(forms::ControlFont& font);
 
 // Releases the resource module and forgets the language id and the available codes.
 void ResetLanguageState();

@@ -4,7 +4,7 @@
 
 namespace translation {
 
-Translation::Translation(platform::Host& host, std::string formName)
+Translation::Translation(forms::Host& host, std::string formName)
     : host_(host), formName_(std::move(formName)) {}
 
 void Translation::reportFailure(const platform::RuntimeError& e, const char* procedure) {

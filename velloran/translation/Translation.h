@@ -17,7 +17,7 @@ using Table = std::optional<std::vector<std::string>>; // absent until the first
 class Translation {
   public:
     // The form name is the one the error boxes name ("frmMain").
-    Translation(platform::Host& host, std::string formName = "frmMain");
+    Translation(forms::Host& host, std::string formName = "frmMain");
 
     // Finds the dictionary (registry value, else the program's folder), records its path in
     // the registry and fills all four tables from dictionary.txt and CharReplacement.txt.
@@ -39,7 +39,7 @@ class Translation {
     void resolveDictionaryPath();
     void reportFailure(const platform::RuntimeError& e, const char* procedure);
 
-    platform::Host& host_;
+    forms::Host& host_;
     std::string formName_;
     std::function<void(const std::string&)> diag_;
     std::string dictionaryPath_;

@@ -60,7 +60,7 @@ TEST_F(BatchRunTest, completionOfferStartsTheViewerOnlyOnYes) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Done.  View log file now?");
     EXPECT_EQ(host.messages[0].title, "Construction Complete");
-    EXPECT_EQ(host.messages[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(host.messages[0].buttons, forms::MsgButtons::YesNo);
     EXPECT_TRUE(host.programsStarted.empty());
 
     host.yesNoAnswers = {true};

@@ -136,7 +136,7 @@ TEST_F(VantorTest, translationSwitchedOffAsksFirstAndNoWritesNothing) {
     form->cmdCreatePrompts_Click();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].title, "WARNING!");
-    EXPECT_EQ(host.messages[0].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(host.messages[0].buttons, forms::MsgButtons::YesNo);
     EXPECT_EQ(host.messages[0].text,
               "The 'apply dictionary translation to input text' option is not checked under the "
               "file menu.  It is HIGHLY reccomended that you set this option before constructing "

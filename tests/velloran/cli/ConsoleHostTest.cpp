@@ -15,7 +15,7 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
     host.showProgress = true;
     host.progress("Prompts processed: 1");
     host.progress("Prompts processed: 2");
-    static_cast<platform::Host&>(host).messageBox("Done.  2 rows processed,  2 of them were good.");
+    static_cast<forms::Host&>(host).messageBox("Done.  2 rows processed,  2 of them were good.");
     host.endProgressLine(); // nothing showing: no empty line
     EXPECT_EQ(err.str(), "\rPrompts processed: 1\x1b[K\rPrompts processed: 2\x1b[K\n"
                          "Done.  2 rows processed,  2 of them were good.\n");
@@ -24,15 +24,15 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
 TEST(ConsoleHost, questionsTakeTheAnswerMeantForThem) {
     std::ostringstream err;
     cli::ConsoleHost host(err, false);
-    EXPECT_EQ(host.messageBox("Sure?", platform::MsgButtons::YesNo, "Velloran"),
-              platform::MsgResult::No);
+    EXPECT_EQ(host.messageBox("Sure?", forms::MsgButtons::YesNo, "Velloran"),
+              forms::MsgResult::No);
     host.answerYesNo = [](const std::string&, const std::string& title) {
         return title == "WARNING!";
     };
-    EXPECT_EQ(host.messageBox("Continue anyway?", platform::MsgButtons::YesNo, "WARNING!"),
-              platform::MsgResult::Yes);
-    EXPECT_EQ(host.messageBox("View log?", platform::MsgButtons::YesNo, "Construction Complete"),
-              platform::MsgResult::No);
+    EXPECT_EQ(host.messageBox("Continue anyway?", forms::MsgButtons::YesNo, "WARNING!"),
+              forms::MsgResult::Yes);
+    EXPECT_EQ(host.messageBox("View log?", forms::MsgButtons::YesNo, "Construction Complete"),
+              forms::MsgResult::No);
     EXPECT_EQ(err.str(), "Sure?\nContinue anyway?\nView log?\n");
 }
 

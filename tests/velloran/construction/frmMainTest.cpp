@@ -295,7 +295,7 @@ TEST_F(FrmMainTest, menuHandlers) {
 }
 
 // A window that opens from the menu, counting its loads.
-struct CountingForm : platform::Form {
+struct CountingForm : forms::Form {
     explicit CountingForm(const char* name, bool loads = true) : name_(name), loads_(loads) {}
     const char* formName() const override { return name_; }
     bool Load() override {
@@ -325,7 +325,7 @@ TEST_F(FrmMainTest, menusOpenWindowsByTheirOwnNamesAndRefuseUnknownOnes) {
     EXPECT_FALSE(vantor.Loaded);
     EXPECT_EQ(host.formsShown.size(), 2u);
 
-    EXPECT_THROW(form->mnuAbout_Click(), platform::UnknownFormError);
+    EXPECT_THROW(form->mnuAbout_Click(), forms::UnknownFormError);
 }
 
 TEST_F(FrmMainTest, remoteSessionIsRefusedAtStartUp) {

@@ -56,12 +56,12 @@ class DesktopTest : public ::testing::Test {
         platform::setProgramName("velloran");
         app = std::make_unique<qtui::DesktopApp>();
         // Every box is recorded; every question is answered No.
-        app->host.messageBoxHook = [this](const std::string& text, platform::MsgButtons buttons) {
+        app->host.messageBoxHook = [this](const std::string& text, forms::MsgButtons buttons) {
             messages.push_back(text);
-            if (buttons == platform::MsgButtons::Ok)
-                return platform::MsgResult::Ok;
+            if (buttons == forms::MsgButtons::Ok)
+                return forms::MsgResult::Ok;
             questions.push_back(text);
-            return platform::MsgResult::No;
+            return forms::MsgResult::No;
         };
         app->host.endProgramHook = [this] { ++ended; };
         app->host.startProgramHook = [this](const std::vector<std::string>& argv) {
@@ -133,7 +133,7 @@ TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
 
 TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
     const std::string out = dir.file("typed.wav");
-    app->host.fileDialogHook = [&](bool, const platform::FileDialogOptions&) {
+    app->host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
         return std::optional<std::string>(out);
     };
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
@@ -141,10 +141,10 @@ TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
 
     // The box opens over a window that already shows what the construction wrote.
     QString diagWhenDone;
-    app->host.messageBoxHook = [&](const std::string& text, platform::MsgButtons) {
+    app->host.messageBoxHook = [&](const std::string& text, forms::MsgButtons) {
         messages.push_back(text);
         diagWhenDone = child<QPlainTextEdit>("txtDiag")->toPlainText();
-        return platform::MsgResult::Ok;
+        return forms::MsgResult::Ok;
     };
     QTest::keyClicks(child<QPlainTextEdit>("txtInputText"), "Hi 5");
     QTest::mouseClick(child<QPushButton>("cmdConstructWavFromString"), Qt::LeftButton);
@@ -176,7 +176,7 @@ TEST_F(DesktopTest, emptyBoxIsRefusedAndEnterGivesCrLf) {
 
 TEST_F(DesktopTest, cancellingBrowseKeepsThePath) {
     const QString before = child<QLineEdit>("txtOutputFileName")->text();
-    app->host.fileDialogHook = [](bool, const platform::FileDialogOptions&) {
+    app->host.fileDialogHook = [](bool, const forms::FileDialogOptions&) {
         return std::optional<std::string>();
     };
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
@@ -304,10 +304,10 @@ TEST_F(StartUpTest, aRemoteSessionIsRefusedWithoutShowingTheWindow) {
     app->host.endProgramHook = nullptr;
     bool shownDuringTheBox = true;
     app->host.messageBoxHook = [this, &shownDuringTheBox](const std::string& text,
-                                                          platform::MsgButtons) {
+                                                          forms::MsgButtons) {
         messages.push_back(text);
         shownDuringTheBox = window->isVisible();
-        return platform::MsgResult::Ok;
+        return forms::MsgResult::Ok;
     };
     QTimer stray; // should the loop be entered after all, this ends it with another status
     stray.setSingleShot(true);
@@ -354,8 +354,8 @@ TEST_F(DesktopTest, aFailedBuildTakesTheEarlierRecordingOffTheClipboard) {
 // icon, and wide enough for the whole title. Enter gives Yes to a question.
 TEST_F(DesktopTest, messageBoxesShowNoIconAndTheWholeTitle) {
     app->host.messageBoxHook = nullptr;
-    using platform::MsgButtons;
-    using platform::MsgResult;
+    using forms::MsgButtons;
+    using forms::MsgResult;
     struct Case {
         const char* text;
         MsgButtons buttons;
@@ -417,7 +417,7 @@ TEST_F(DesktopTest, browseAsksNothingAboutReplacingAFile) {
 // Enter presses the button it is typed on, in the main window as in the dialogs.
 TEST_F(DesktopTest, enterPressesTheFocusedButton) {
     int browsed = 0;
-    app->host.fileDialogHook = [&](bool, const platform::FileDialogOptions&) {
+    app->host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
         ++browsed;
         return std::optional<std::string>();
     };
@@ -526,9 +526,9 @@ TEST_F(DesktopTest, aboutWindowSwitchesEveryOpenWindowToTheChosenLanguage) {
     EXPECT_FALSE(about->isVisible());
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(offered, (std::vector<std::string>{"English (United States)", "Japanese"}));
-    for (platform::Form* form :
-         std::initializer_list<platform::Form*>{&app->mainForm, &app->csvForm, &app->aboutForm}) {
-        for (platform::Control* control : form->controls()) {
+    for (forms::Form* form :
+         std::initializer_list<forms::Form*>{&app->mainForm, &app->csvForm, &app->aboutForm}) {
+        for (forms::Control* control : form->controls()) {
             EXPECT_EQ(control->Font.charset, 128) << form->formName();
             EXPECT_EQ(QString::fromStdString(control->Font.name), japaneseFont) << form->formName();
         }
@@ -588,7 +588,7 @@ class CsvWindowTest : public DesktopTest {
         // Away from the program folder: a relative output name belongs to the CSV's folder.
         csv = csvDir.file("prompts.csv");
         writeFile(csv, "FILE, TEXT\r\na.wav, Hello\r\nb.wav, Bye now\r\n");
-        app->host.fileDialogHook = [this](bool save, const platform::FileDialogOptions&) {
+        app->host.fileDialogHook = [this](bool save, const forms::FileDialogOptions&) {
             EXPECT_FALSE(save);
             return std::optional<std::string>(csv);
         };
@@ -633,15 +633,15 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     PaintedTexts painted(countLabel);
     bool progressShownAtTheEnd = false;
     QPoint progressAt, expectedAt;
-    app->host.messageBoxHook = [&](const std::string& text, platform::MsgButtons buttons) {
+    app->host.messageBoxHook = [&](const std::string& text, forms::MsgButtons buttons) {
         messages.push_back(text);
         if (text == kDone) {
             progressShownAtTheEnd = progress->isVisible();
             progressAt = progress->pos();
             expectedAt = csvWindow->frameGeometry().topLeft() + QPoint(px(1500), px(2000));
         }
-        return buttons == platform::MsgButtons::YesNo ? platform::MsgResult::No
-                                                      : platform::MsgResult::Ok;
+        return buttons == forms::MsgButtons::YesNo ? forms::MsgResult::No
+                                                      : forms::MsgResult::Ok;
     };
 
     QTest::mouseClick(button("cmdCreatePrompts"), Qt::LeftButton);

@@ -161,9 +161,9 @@ class XvfbTest : public ::testing::Test {
         folder.emplace();
         platform::setProgramName("velloran");
         app = std::make_unique<qtui::DesktopApp>();
-        app->host.messageBoxHook = [this](const std::string& text, platform::MsgButtons) {
+        app->host.messageBoxHook = [this](const std::string& text, forms::MsgButtons) {
             messages.push_back(text);
-            return platform::MsgResult::No;
+            return forms::MsgResult::No;
         };
         app->host.endProgramHook = [] {};
         app->start();

@@ -21,15 +21,15 @@ TEST(AboutVersion, majorAndRevisionCarryTheSignBlank) {
 }
 
 // Another open window, to see a language switch reach every window.
-struct OtherForm : platform::Form {
+struct OtherForm : forms::Form {
     const char* formName() const override { return "frmOther"; }
-    std::vector<platform::Control*> controls() override { return {&label, &button}; }
+    std::vector<forms::Control*> controls() override { return {&label, &button}; }
     bool Auto_Init() override {
         ++autoInits;
         return true;
     }
-    platform::Label label;
-    platform::CommandButton button;
+    forms::Label label;
+    forms::CommandButton button;
     int autoInits = 0;
 };
 
@@ -98,8 +98,8 @@ TEST_F(AboutTest, choosingJapaneseGivesEveryOpenWindowItsFont) {
     host.popupAnswers = {static_cast<size_t>(japanese)};
     form.lblChangeLanguage_Click();
     EXPECT_EQ(modLocalize::CurrentLanguageId, 1041);
-    for (platform::Form* f : std::vector<platform::Form*>{&form, &other}) {
-        for (platform::Control* c : f->controls()) {
+    for (forms::Form* f : std::vector<forms::Form*>{&form, &other}) {
+        for (forms::Control* c : f->controls()) {
             EXPECT_EQ(c->Font.charset, 128) << f->formName();
             EXPECT_EQ(c->Font.name, kJapaneseFont) << f->formName();
         }

@@ -306,7 +306,7 @@ class LanguageFontTest : public ::testing::TestWithParam<FontCase> {
 TEST_P(LanguageFontTest, fontTakesTheLanguagesCharacterSetAndName) {
     const FontCase& c = GetParam();
     CurrentLanguageId = c.lcid;
-    platform::ControlFont font{"Arial", 0};
+    forms::ControlFont font{"Arial", 0};
     ApplyLanguageFont(font);
     EXPECT_EQ(font.charset, c.charset);
     EXPECT_EQ(font.name, c.name);
@@ -322,12 +322,12 @@ INSTANTIATE_TEST_SUITE_P(Languages, LanguageFontTest,
                                            FontCase{1033, 1, ""}, FontCase{33801, 1, ""},
                                            FontCase{0, 1, ""}));
 
-class TwoControlForm : public platform::Form {
+class TwoControlForm : public forms::Form {
   public:
     const char* formName() const override { return "TwoControlForm"; }
-    std::vector<platform::Control*> controls() override { return {&label, &button}; }
-    platform::Label label;
-    platform::CommandButton button;
+    std::vector<forms::Control*> controls() override { return {&label, &button}; }
+    forms::Label label;
+    forms::CommandButton button;
 };
 
 TEST_F(InitalizeLanguagesTest, everyOpenFormTakesTheLanguageFontAndGivesItBack) {

@@ -201,7 +201,7 @@ TEST_F(LoadDictionaryTest, shouldReportAMissingDictionaryAndLeaveTheTablesAbsent
 
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "no dictionary found");
-    EXPECT_EQ(host.messages[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(host.messages[0].buttons, forms::MsgButtons::Ok);
     EXPECT_EQ(host.messages[0].title, "Velloran");
     EXPECT_EQ(t.DictionaryPath(), dictionaryFile());
     EXPECT_FALSE(t.DictionaryKeys() || t.DictionaryValues() || t.CharReplacementKeys() ||

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace forms {
 
 constexpr const char* kAppTitle = "Velloran";
 
@@ -96,4 +96,4 @@ class Host {
     virtual void progress(const std::string& /*line*/) {}
 };
 
-} // namespace platform
+} // namespace forms

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace forms {
 
 // Font as a language asks for it: a face name and the character set number beside it.
 struct ControlFont {
@@ -74,4 +74,4 @@ struct ProgressCount : Control {
     long Max = 0;
 };
 
-} // namespace platform
+} // namespace forms

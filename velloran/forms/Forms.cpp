@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace forms {
 namespace {
 
 std::vector<Form*>& liveForms() {
@@ -25,4 +25,4 @@ const std::vector<Form*>& openForms() {
     return liveForms();
 }
 
-} // namespace platform
+} // namespace forms
