@@ -63,8 +63,8 @@ class ScriptedHost : public forms::Host {
     std::function<void()> onProgress;
 
     forms::MsgResult messageBox(const std::string& text,
-                                   forms::MsgButtons buttons = forms::MsgButtons::Ok,
-                                   const std::string& title = forms::kAppTitle) override {
+                                forms::MsgButtons buttons = forms::MsgButtons::Ok,
+                                const std::string& title = forms::kAppTitle) override {
         messages.push_back({text, buttons, title});
         if (buttons == forms::MsgButtons::Ok)
             return forms::MsgResult::Ok;
@@ -95,8 +95,7 @@ class ScriptedHost : public forms::Host {
 
     void closeForm(forms::Form& form) override { formsClosed.push_back(form.formName()); }
     void hideForm(forms::Form& form) override { formsHidden.push_back(form.formName()); }
-    void placeForm(forms::Form& form, forms::Form& owner, int leftTwips,
-                   int topTwips) override {
+    void placeForm(forms::Form& form, forms::Form& owner, int leftTwips, int topTwips) override {
         placements.push_back({form.formName(), owner.formName(), leftTwips, topTwips});
     }
 

@@ -34,8 +34,7 @@ void ReadPromptIni(platform::TextFileReader& file,
 
 class frmImportVantorPrompts : public forms::Form {
   public:
-    frmImportVantorPrompts(forms::Host& host, construction::frmMain& main,
-                           frmSplashScreen& splash);
+    frmImportVantorPrompts(forms::Host& host, construction::frmMain& main, frmSplashScreen& splash);
     const char* formName() const override { return "frmImportVantorPrompts"; }
     std::vector<forms::Control*> controls() override {
         return {&Frame1, &cmbLanguages, &txtPromptPath, &chkForceENX, &cmdCreatePrompts, &cmdExit};

@@ -12,9 +12,7 @@ class frmSplashScreen : public forms::Form {
   public:
     frmSplashScreen();
     const char* formName() const override { return "frmSplashScreen"; }
-    std::vector<forms::Control*> controls() override {
-        return {&Frame1, &Label1, &lblPromptCount};
-    }
+    std::vector<forms::Control*> controls() override { return {&Frame1, &Label1, &lblPromptCount}; }
 
     // Layout in twips: the client area, and the one line of labels inside the frame.
     static constexpr int kWidth = 5325;

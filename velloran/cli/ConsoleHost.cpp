@@ -15,7 +15,7 @@ ConsoleHost::~ConsoleHost() {
 }
 
 forms::MsgResult ConsoleHost::messageBox(const std::string& text, forms::MsgButtons buttons,
-                                            const std::string& title) {
+                                         const std::string& title) {
     endProgressLine();
     messages_ << text << std::endl;
     if (buttons == forms::MsgButtons::YesNo) {

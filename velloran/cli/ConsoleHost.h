@@ -15,7 +15,7 @@ class ConsoleHost : public forms::Host {
     ~ConsoleHost() override;
 
     forms::MsgResult messageBox(const std::string& text, forms::MsgButtons buttons,
-                                   const std::string& title) override;
+                                const std::string& title) override;
     void setBusy(bool) override {}
     std::optional<std::string> saveFileDialog(const forms::FileDialogOptions&) override {
         return std::nullopt;

@@ -37,9 +37,9 @@ class frmMain : public forms::Form {
     std::string Caption;
 
     // Menus, in menu-bar order.
-    forms::MenuItem mnuFile, mnuCreateAlphabet, seperator4, mnuEditDictionary,
-        mnuReloadDictionary, mnuApplyTranslationTable, seperator6, mnuVantorPrompts, seperator3,
-        cmdImportPromptsFromCSV, seperator2, mnuExit;
+    forms::MenuItem mnuFile, mnuCreateAlphabet, seperator4, mnuEditDictionary, mnuReloadDictionary,
+        mnuApplyTranslationTable, seperator6, mnuVantorPrompts, seperator3, cmdImportPromptsFromCSV,
+        seperator2, mnuExit;
     forms::MenuItem mainHelp, mnuHelp, seperator, mnuAbout;
 
     // Handlers.

@@ -63,8 +63,7 @@ void pressButtonsOnEnter(QWidget* window) {
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text,
-                                            forms::MsgButtons buttons,
-                                            const std::string& title) {
+                                            forms::MsgButtons buttons, const std::string& title) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(QString::fromStdString(title));
@@ -141,7 +140,7 @@ QWidget* QtHost::activeWindow() const {
 }
 
 forms::MsgResult QtHost::messageBox(const std::string& text, forms::MsgButtons buttons,
-                                       const std::string& title) {
+                                    const std::string& title) {
     // The views show what happened before the box asks anything.
     refreshViews();
     if (messageBoxHook)
@@ -193,8 +192,7 @@ std::optional<std::string> QtHost::openFileDialog(const forms::FileDialogOptions
     return fileDialog(false, options);
 }
 
-std::optional<std::string> QtHost::fileDialog(bool save,
-                                              const forms::FileDialogOptions& options) {
+std::optional<std::string> QtHost::fileDialog(bool save, const forms::FileDialogOptions& options) {
     if (fileDialogHook)
         return fileDialogHook(save, options);
     const QString start =

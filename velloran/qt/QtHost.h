@@ -43,15 +43,14 @@ class QtHost : public QObject, public forms::Host {
     ~QtHost() override;
 
     forms::MsgResult messageBox(const std::string& text, forms::MsgButtons buttons,
-                                   const std::string& title) override;
+                                const std::string& title) override;
     void setBusy(bool busy) override;
     std::optional<std::string> saveFileDialog(const forms::FileDialogOptions& options) override;
     std::optional<std::string> openFileDialog(const forms::FileDialogOptions& options) override;
     void showForm(forms::Form& form, bool modal) override;
     void closeForm(forms::Form& form) override;
     void hideForm(forms::Form& form) override;
-    void placeForm(forms::Form& form, forms::Form& owner, int leftTwips,
-                   int topTwips) override;
+    void placeForm(forms::Form& form, forms::Form& owner, int leftTwips, int topTwips) override;
     void setClipboardWave(const std::vector<unsigned char>& bytes) override;
     void clearClipboardWave() override;
     std::optional<size_t> popupMenu(const std::vector<std::string>& captions) override;

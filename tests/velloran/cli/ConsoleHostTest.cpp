@@ -24,8 +24,7 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
 TEST(ConsoleHost, questionsTakeTheAnswerMeantForThem) {
     std::ostringstream err;
     cli::ConsoleHost host(err, false);
-    EXPECT_EQ(host.messageBox("Sure?", forms::MsgButtons::YesNo, "Velloran"),
-              forms::MsgResult::No);
+    EXPECT_EQ(host.messageBox("Sure?", forms::MsgButtons::YesNo, "Velloran"), forms::MsgResult::No);
     host.answerYesNo = [](const std::string&, const std::string& title) {
         return title == "WARNING!";
     };

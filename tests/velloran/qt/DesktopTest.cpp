@@ -640,8 +640,7 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
             progressAt = progress->pos();
             expectedAt = csvWindow->frameGeometry().topLeft() + QPoint(px(1500), px(2000));
         }
-        return buttons == forms::MsgButtons::YesNo ? forms::MsgResult::No
-                                                      : forms::MsgResult::Ok;
+        return buttons == forms::MsgButtons::YesNo ? forms::MsgResult::No : forms::MsgResult::Ok;
     };
 
     QTest::mouseClick(button("cmdCreatePrompts"), Qt::LeftButton);
