@@ -1,6 +1,7 @@
 #include "TextFile.h"
 
 #include "Errors.h"
+#include "FileBytes.h"
 #include "Utf8.h"
 
 #include <cerrno>
@@ -17,20 +18,6 @@ constexpr char16_t Cp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The error for a path that cannot be opened: a missing folder is "Path not found", a
-// missing file in an existing folder "File not found".
-RuntimeError openError(const std::string& path, int e) {
-    if (e == ENOENT) {
-        std::error_code ec;
-        auto folder = std::filesystem::path(path).parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-            return makeError(err::PathNotFound);
-    }
-    if (e == EISDIR)
-        return makeError(err::PathFileAccessError);
-    return errorFromErrno(e);
-}
 
 } // namespace
 
@@ -51,33 +38,7 @@ std::string decodeText(const std::string& bytes) {
 }
 
 TextFileReader::TextFileReader(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw openError(path, errno);
-    std::string bytes;
-    struct stat st {};
-    int failure = 0;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        failure = EISDIR;
-    } else {
-        char buf[65536];
-        while (true) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                failure = errno;
-            if (n <= 0)
-                break;
-            bytes.append(buf, static_cast<size_t>(n));
-        }
-    }
-    ::close(fd);
-    if (failure)
-        throw openError(path, failure);
-
-    // A UTF-8 byte order mark (as editors save it) is not part of the first line.
-    std::string text = decodeText(bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes);
+    const std::string text = decodeTextFile(readFileBytes(path));
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
@@ -104,7 +65,7 @@ std::string TextFileReader::readLine() {
 TextFileWriter::TextFileWriter(const std::string& path, Mode mode) : path_(path) {
     file_ = std::fopen(path.c_str(), mode == Mode::Append ? "ab" : "wb");
     if (!file_)
-        throw openError(path, errno);
+        throw fileError(path, errno);
 }
 
 TextFileWriter::~TextFileWriter() {
