@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "ProgramFolder.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,14 +37,10 @@ struct Key {
     size_t endLine; // just after the key's last line; new values of the key go here
 };
 
-char foldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 std::string folded(const std::string& name) {
     std::string out = name;
     for (char& c : out)
-        c = foldAscii(c);
+        c = asciiLower(c);
     return out;
 }
 
@@ -70,15 +67,6 @@ struct Document {
         return keys.back();
     }
 };
-
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    return true;
-}
 
 bool isRoot(const std::string& key) {
     return key.find('\\') == std::string::npos;
@@ -305,7 +293,7 @@ Document parse(const std::string& text) {
         current->endLine = i + 1;
 
         auto it = std::find_if(current->values.begin(), current->values.end(),
-                               [&](const Value& v) { return sameName(v.name, name); });
+                               [&](const Value& v) { return equalsAsciiNoCase(v.name, name); });
         if (rest == "-") {
             if (it != current->values.end())
                 current->values.erase(it);
@@ -618,7 +606,7 @@ std::optional<RegistryData> RegistryStore::readValue(const std::string& key,
     Document doc = load(path_);
     if (const Key* k = findKey(doc, key))
         for (const auto& v : k->values)
-            if (sameName(v.name, name))
+            if (equalsAsciiNoCase(v.name, name))
                 return v.data;
     return std::nullopt;
 }
@@ -664,7 +652,7 @@ bool RegistryStore::writeValue(const std::string& key, const std::string& name,
         if (!k)
             return false; // removed by another process since the check above
         auto it = std::find_if(k->values.begin(), k->values.end(),
-                               [&](const Value& v) { return sameName(v.name, name); });
+                               [&](const Value& v) { return equalsAsciiNoCase(v.name, name); });
         // A value keeps the spelling of its name that the file has.
         const std::string line = valueLine(it != k->values.end() ? it->name : name, data);
         if (it != k->values.end()) {

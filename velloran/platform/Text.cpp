@@ -51,10 +51,6 @@ bool isAscii(const std::string& s) {
     return true;
 }
 
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 // The common case, ASCII on both sides: byte offsets and characters coincide, and case
 // folding is one comparison per byte.
 size_t findAscii(const std::string& haystack, const std::string& upperNeedle, size_t from) {
@@ -63,10 +59,10 @@ size_t findAscii(const std::string& haystack, const std::string& upperNeedle, si
         return std::string::npos;
     const char first = upperNeedle[0];
     for (size_t i = from; i + n <= haystack.size(); ++i) {
-        if (upperAscii(haystack[i]) != first)
+        if (asciiUpper(haystack[i]) != first)
             continue;
         size_t k = 1;
-        while (k < n && upperAscii(haystack[i + k]) == upperNeedle[k])
+        while (k < n && asciiUpper(haystack[i + k]) == upperNeedle[k])
             ++k;
         if (k == n)
             return i;
@@ -123,15 +119,18 @@ std::vector<std::string> characters(const std::string& text) {
 }
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (isAscii(a) && isAscii(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (upperAscii(a[i]) != upperAscii(b[i]))
-                return false;
-        return true;
-    }
+    if (isAscii(a) && isAscii(b))
+        return equalsAsciiNoCase(a, b);
     return toUpper(a) == toUpper(b);
+}
+
+bool equalsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
 }
 
 size_t findNoCase(const std::string& haystack, const std::string& needle, size_t from) {

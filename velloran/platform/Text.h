@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -17,6 +18,17 @@ std::vector<std::string> characters(const std::string& text);
 // The text without its leading and trailing blanks.
 std::string trimSpaces(const std::string& text);
 
+// ASCII letters folded, every other byte as it is: for the names a program matches (registry
+// keys, file names, locale names), where case rules of a language do not apply.
+constexpr char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool equalsAsciiNoCase(std::string_view a, std::string_view b);
+
+// Equal without regard to case, by the locale's rules (text a user typed).
 bool equalsNoCase(const std::string& a, const std::string& b);
 
 // Byte offset of the first occurrence of needle at or after from, ignoring case; npos if none.

@@ -4,6 +4,7 @@
 #include "FileLookup.h"
 #include "ProgramFolder.h"
 #include "Step.h"
+#include "Text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -110,19 +111,6 @@ const Language* findLanguage(int32_t lcid) {
     return nullptr;
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // A locale name as "ll_CC" (or "ll-CC", or "ll"), without its ".codeset" and "@modifier".
 int32_t lcidFromLocale(std::string locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
@@ -131,11 +119,11 @@ int32_t lcidFromLocale(std::string locale) {
     if (sep != std::string::npos) {
         std::string full = language + "_" + locale.substr(sep + 1);
         for (const auto& l : Languages)
-            if (l.locale && equalNoCase(l.locale, full))
+            if (l.locale && platform::equalsAsciiNoCase(l.locale, full))
                 return l.lcid;
     }
     for (const auto& m : MainRows)
-        if (equalNoCase(m.language, language))
+        if (platform::equalsAsciiNoCase(m.language, language))
             return m.lcid;
     return UsEnglish; // "C", "POSIX" and every language the program has no row for
 }
@@ -172,9 +160,10 @@ int openModule(const std::string& path) {
 std::optional<std::string> codeFromModuleName(const std::string& fileName,
                                               const std::string& prefix) {
     const std::string_view name = fileName;
-    if (name.size() < prefix.size() || !equalNoCase(name.substr(0, prefix.size()), prefix))
+    if (name.size() < prefix.size() ||
+        !platform::equalsAsciiNoCase(name.substr(0, prefix.size()), prefix))
         return std::nullopt;
-    if (name.size() < 3 || !equalNoCase(name.substr(name.size() - 3), "dll"))
+    if (name.size() < 3 || !platform::equalsAsciiNoCase(name.substr(name.size() - 3), "dll"))
         return std::nullopt;
     if (name.size() < 7)
         throw platform::makeError(platform::err::InvalidProcedureCall);
