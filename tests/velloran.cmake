@@ -14,7 +14,7 @@ velloran_add_test(velloran_cli_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/ConsoleHostTest.cpp
   LIBS cli)
-target_compile_definitions(velloran_cli_tests PRIVATE VELLORAN_VERSION="${PROJECT_VERSION}")
+target_link_libraries(velloran_cli_tests PRIVATE version)
 add_dependencies(velloran_cli_tests velloran segment_set)
 
 # The Qt views, driven through their real widgets on the offscreen platform.

@@ -3,6 +3,7 @@
 #include "BatchState.h"
 #include "Errors.h"
 #include "ProgramFolder.h"
+#include "Text.h"
 #include "Viewer.h"
 
 #include <cerrno>
@@ -26,10 +27,6 @@ bool isReadOnlyFile(const std::string& path) {
 }
 
 } // namespace
-
-std::string withSignBlank(long n) {
-    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
 
 std::string BatchLogPath(const std::string& logName) {
     return platform::programFolder() + "/" + logName;
@@ -67,7 +64,7 @@ void ShowProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form&
 }
 
 void UpdateProgressCount(forms::Host& host, frmSplashScreen& splash, long count) {
-    splash.lblPromptCount.Caption = withSignBlank(count);
+    splash.lblPromptCount.Caption = platform::withSignBlank(count);
     host.progress(text::kCountCaption + std::to_string(count));
 }
 

@@ -58,7 +58,4 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
 // when the viewer cannot be started.
 void CompletionOffer(forms::Host& host, const std::string& logName);
 
-// A count as the window writes a number: a blank in the sign position of a non-negative one.
-std::string withSignBlank(long n);
-
 } // namespace batch

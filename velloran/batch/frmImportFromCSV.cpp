@@ -161,9 +161,9 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         }
         finishRuns(0);
         run_.completed = true;
-        host_.messageBox("Done. " + withSignBlank(static_cast<long>(run_.rows)) +
-                         " rows processed, " + withSignBlank(static_cast<long>(run_.good)) +
-                         " of them were good.");
+        host_.messageBox(
+            "Done. " + platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
+            platform::withSignBlank(static_cast<long>(run_.good)) + " of them were good.");
     } catch (const std::exception&) {
         // The row processing ends here; the log keeps what was written so far, and no run is
         // left going.

@@ -4,6 +4,7 @@
 #include "ConsoleHost.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "Version.h"
 #include "frmImportFromCSV.h"
 #include "frmImportVantorPrompts.h"
 #include "frmMain.h"
@@ -19,10 +20,6 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
-
-#ifndef VELLORAN_VERSION
-#define VELLORAN_VERSION "0.0.0"
-#endif
 
 namespace cli {
 namespace {
@@ -355,7 +352,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
             return kExitOk;
         }
         if (command == "--version") {
-            out << "velloran " << VELLORAN_VERSION << "\n";
+            out << "velloran " << velloran::kVersion << "\n";
             return kExitOk;
         }
         if (command == "build")

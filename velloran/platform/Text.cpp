@@ -194,4 +194,8 @@ std::string trimSpaces(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::string withSignBlank(long n) {
+    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
 } // namespace platform

@@ -41,6 +41,9 @@ bool containsNoCase(const std::string& haystack, const std::string& needle);
 std::string replaceAllNoCase(const std::string& text, const std::string& needle,
                              const std::string& replacement);
 
+// A number as the windows write one: a blank where the sign of a non-negative number stands.
+std::string withSignBlank(long n);
+
 // Replaces every occurrence of needle exactly (case kept).
 std::string replaceAll(const std::string& text, const std::string& needle,
                        const std::string& replacement);

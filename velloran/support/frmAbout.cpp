@@ -2,23 +2,14 @@
 
 #include "Errors.h"
 #include "Step.h"
+#include "Text.h"
+#include "Version.h"
 #include "modLocalize.h"
 
 #include <string>
 
-#ifndef VELLORAN_VERSION_MAJOR
-#define VELLORAN_VERSION_MAJOR 0
-#define VELLORAN_VERSION_MINOR 0
-#define VELLORAN_VERSION_PATCH 0
-#endif
-
 namespace support {
 namespace {
-
-// A number as the window writes it: a blank where the sign of a non-negative number stands.
-std::string withSignBlank(int n) {
-    return n < 0 ? std::to_string(n) : " " + std::to_string(n);
-}
 
 forms::MenuItem languageItem(const std::string& caption, const std::string& tag) {
     forms::MenuItem item;
@@ -30,11 +21,12 @@ forms::MenuItem languageItem(const std::string& caption, const std::string& tag)
 } // namespace
 
 std::string VersionText(int major, int minor, int revision) {
-    return withSignBlank(major) + "." + std::to_string(minor) + " Build " + withSignBlank(revision);
+    return platform::withSignBlank(major) + "." + std::to_string(minor) + " Build " +
+           platform::withSignBlank(revision);
 }
 
 ProgramVersion programVersion() {
-    return {VELLORAN_VERSION_MAJOR, VELLORAN_VERSION_MINOR, VELLORAN_VERSION_PATCH};
+    return {velloran::kVersionMajor, velloran::kVersionMinor, velloran::kVersionPatch};
 }
 
 frmAbout::frmAbout(forms::Host& host) : host_(host) {

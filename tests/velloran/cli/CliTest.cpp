@@ -1,5 +1,6 @@
 // The velloran command line, run as a user runs it: from a program folder of its own.
 #include "TestSupport.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
 
     RunResult version = velloran({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, std::string("velloran ") + VELLORAN_VERSION + "\n");
+    EXPECT_EQ(version.out, std::string("velloran ") + velloran::kVersion + "\n");
 
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"frobnicate"},
