@@ -139,6 +139,132 @@ TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
     EXPECT_FALSE(app->mainForm.mnuApplyTranslationTable.Checked);
 }
 
+// Whatever a handler does to a control shows in its widget once the handler has run, in every
+// window, open or not: the widgets are bound once and never refreshed by hand.
+TEST_F(DesktopTest, aHandlersChangesShowInEveryBoundWidget) {
+    auto& main = app->mainForm;
+    auto& alphabet = main.alphabetForm();
+    auto& csv = app->csvForm;
+    auto& vantor = app->vantorForm;
+    auto& about = app->aboutForm;
+    auto& splash = app->splashForm;
+    struct Bound {
+        QWidget* view;
+        const char* name;
+        forms::Control* control;
+    };
+    const Bound bound[] = {
+        {window, "Frame1", &main.Frame1},
+        {window, "txtInputText", &main.txtInputText},
+        {window, "cmdConstructWavFromString", &main.cmdConstructWavFromString},
+        {window, "frameBackupGreetings", &main.frameBackupGreetings},
+        {window, "txtOutputFileName", &main.txtOutputFileName},
+        {window, "cmdBrowse", &main.cmdBrowse},
+        {window, "Frame2", &main.Frame2},
+        {window, "txtDiag", &main.txtDiag},
+        {window, "cmdExit", &main.cmdExit},
+        {app->alphabetDialog(), "Frame1", &alphabet.Frame1},
+        {app->alphabetDialog(), "optBaudot45", &alphabet.optBaudot45},
+        {app->alphabetDialog(), "optBaudot110", &alphabet.optBaudot110},
+        {app->alphabetDialog(), "cmdCreateAlphabet", &alphabet.cmdCreateAlphabet},
+        {app->csvImportWindow(), "txtCSVPath", &csv.txtCSVPath},
+        {app->csvImportWindow(), "cmdBrowse", &csv.cmdBrowse},
+        {app->csvImportWindow(), "cmdCreatePrompts", &csv.cmdCreatePrompts},
+        {app->vantorPromptsWindow(), "cmbLanguages", &vantor.cmbLanguages},
+        {app->vantorPromptsWindow(), "txtPromptPath", &vantor.txtPromptPath},
+        {app->vantorPromptsWindow(), "chkForceENX", &vantor.chkForceENX},
+        {app->vantorPromptsWindow(), "cmdExit", &vantor.cmdExit},
+        {app->aboutDialog(), "picVantorLogo", &about.picVantorLogo},
+        {app->aboutDialog(), "lblVersion", &about.lblVersion},
+        {app->aboutDialog(), "cmdOK", &about.cmdOK},
+        {app->progressWindow(), "Frame1", &splash.Frame1},
+        {app->progressWindow(), "lblPromptCount", &splash.lblPromptCount},
+    };
+    const std::string face = "Velloran Test Face";
+    host.run([&] {
+        for (const Bound& b : bound) {
+            b.control->Visible = false;
+            b.control->Enabled = false;
+            b.control->Font.name = face;
+        }
+        main.Caption = "Main Caption";
+        main.Frame2.Caption = "Frame Caption";
+        main.cmdExit.Caption = "Leave";
+        main.txtOutputFileName.Text = "/some/out.wav";
+        main.txtInputText.Text = "first\nsecond"; // a bare LF: shown, and kept as it is
+        main.txtDiag.Text = "line 1\r\nline 2";
+        main.mnuEditDictionary.Caption = "Edit Words";
+        main.mnuEditDictionary.Enabled = false;
+        main.mnuApplyTranslationTable.Checked = false;
+        main.mnuVantorPrompts.Visible = true;
+        alphabet.optBaudot45.Value = false;
+        alphabet.optBaudot110.Value = true;
+        alphabet.optBaudot110.Caption = "Fast";
+        csv.Caption = "CSV Caption";
+        vantor.cmbLanguages.Items = {"One", "Two"};
+        vantor.cmbLanguages.ListIndex = 1;
+        vantor.chkForceENX.Value = true;
+        about.lblVersion.Bold = true;
+        about.lblVersion.Link = true;
+        about.lblVersion.Caption = "9.9.9";
+        splash.lblPromptCount.Caption = " 42";
+    });
+    for (const Bound& b : bound) {
+        QWidget* w = child<QWidget>(b.view, b.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isHidden()) << b.name;
+        EXPECT_FALSE(w->isEnabled()) << b.name;
+        EXPECT_EQ(w->font().family().toStdString(), face) << b.name;
+    }
+    EXPECT_EQ(window->windowTitle(), "Main Caption");
+    EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "Frame Caption");
+    EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "Leave");
+    EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text(), "/some/out.wav");
+    EXPECT_EQ(child<QPlainTextEdit>("txtInputText")->toPlainText(), "first\nsecond");
+    EXPECT_EQ(main.txtInputText.Text, "first\nsecond") << "showing the text wrote it back";
+    EXPECT_EQ(child<QPlainTextEdit>("txtDiag")->toPlainText(), "line 1\nline 2");
+    QAction* edit = child<QAction>("mnuEditDictionary");
+    EXPECT_EQ(edit->text(), "&Edit Words");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(child<QAction>("mnuApplyTranslationTable")->isChecked());
+    EXPECT_TRUE(child<QAction>("mnuVantorPrompts")->isVisible());
+    auto* fast = child<QRadioButton>(app->alphabetDialog(), "optBaudot110");
+    EXPECT_TRUE(fast->isChecked());
+    EXPECT_EQ(fast->text(), "Fast");
+    EXPECT_FALSE(child<QRadioButton>(app->alphabetDialog(), "optBaudot45")->isChecked());
+    EXPECT_EQ(app->csvImportWindow()->windowTitle(), "CSV Caption");
+    auto* combo = child<QComboBox>(app->vantorPromptsWindow(), "cmbLanguages");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), "Two");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_TRUE(child<QCheckBox>(app->vantorPromptsWindow(), "chkForceENX")->isChecked());
+    auto* version = child<QLabel>(app->aboutDialog(), "lblVersion");
+    EXPECT_EQ(version->text(), "9.9.9");
+    EXPECT_TRUE(version->font().bold());
+    EXPECT_TRUE(version->font().underline());
+    EXPECT_EQ(version->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(child<QLabel>(app->progressWindow(), "lblPromptCount")->text(), " 42");
+
+    // And back: shown again, enabled, and the font inherited rather than set.
+    host.run([&] {
+        for (const Bound& b : bound) {
+            b.control->Visible = true;
+            b.control->Enabled = true;
+            b.control->Font.name.clear();
+        }
+        about.lblVersion.Bold = false;
+        about.lblVersion.Link = false;
+    });
+    for (const Bound& b : bound) {
+        QWidget* w = child<QWidget>(b.view, b.name);
+        EXPECT_FALSE(w->isHidden()) << b.name;
+        EXPECT_TRUE(w->isEnabled()) << b.name;
+        EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << b.name;
+    }
+    EXPECT_FALSE(version->testAttribute(Qt::WA_SetPalette)) << "the link colour stayed";
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
     const std::string out = dir.file("typed.wav");
     host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
