@@ -1,53 +1,54 @@
 #include "AboutDialog.h"
 
-#include "ProgramFolder.h"
-#include "QtHost.h"
+#include "Widgets.h"
 #include "frmAbout.h"
 
-#include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qtui {
 
 AboutDialog::AboutDialog(support::frmAbout& form, QtHost& host, QWidget* parent)
-    : QDialog(parent), form_(form), host_(host) {
+    : QDialog(parent), view_(form, host, this) {
     setObjectName("frmAbout");
     setModal(true);
+    view_.bindTitle(form.Caption);
+    // A label or picture showing its control as plain text.
+    auto label = [this](const char* name, const auto& control) {
+        auto* widget = view_.add<QLabel>(this, name, control);
+        widget->setTextFormat(Qt::PlainText);
+        return widget;
+    };
+    auto picture = [&](const char* name, const forms::Picture& control) {
+        QLabel* widget = label(name, control);
+        widget->setAlignment(Qt::AlignCenter);
+        return widget;
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The makers' logo beside their lines.
     auto* top = new QHBoxLayout;
-    picQuorvexLogo_ = addPicture("picQuorvexLogo");
-    top->addWidget(picQuorvexLogo_, 0, Qt::AlignTop);
+    top->addWidget(picture("picQuorvexLogo", form.picQuorvexLogo), 0, Qt::AlignTop);
     auto* address = new QVBoxLayout;
-    lblQuorvexAddress1_ = addLabel("lblQuorvexAddress1");
-    lblQuorvexAddress2_ = addLabel("lblQuorvexAddress2");
-    lblQuorvexAddress3_ = addLabel("lblQuorvexAddress3");
-    address->addWidget(lblQuorvexAddress1_);
-    address->addWidget(lblQuorvexAddress2_);
-    address->addWidget(lblQuorvexAddress3_);
+    address->addWidget(label("lblQuorvexAddress1", form.lblQuorvexAddress1));
+    address->addWidget(label("lblQuorvexAddress2", form.lblQuorvexAddress2));
+    address->addWidget(label("lblQuorvexAddress3", form.lblQuorvexAddress3));
     auto* version = new QHBoxLayout;
-    lblVersionTitle_ = addLabel("lblVersionTitle");
-    lblVersion_ = addLabel("lblVersion");
-    version->addWidget(lblVersionTitle_);
-    version->addWidget(lblVersion_);
+    version->addWidget(label("lblVersionTitle", form.lblVersionTitle));
+    version->addWidget(label("lblVersion", form.lblVersion));
     version->addStretch();
     address->addLayout(version);
     address->addStretch();
     top->addLayout(address, 1);
     layout->addLayout(top);
 
-    lblTrademark_ = addLabel("lblTrademark");
-    lblCopyright_ = addLabel("lblCopyright");
-    for (QLabel* wrapped : {lblTrademark_, lblCopyright_}) {
+    for (QLabel* wrapped :
+         {label("lblTrademark", form.lblTrademark), label("lblCopyright", form.lblCopyright)}) {
         wrapped->setWordWrap(true);
         wrapped->setFixedWidth(400); // wrapped text needs a width to flow in
         layout->addWidget(wrapped);
@@ -55,96 +56,24 @@ AboutDialog::AboutDialog(support::frmAbout& form, QtHost& host, QWidget* parent)
 
     // The voicemail system's logo, the language link and OK.
     auto* bottom = new QHBoxLayout;
-    picVantorLogo_ = addPicture("picVantorLogo");
-    bottom->addWidget(picVantorLogo_);
-    lblChangeLanguage_ = addLabel("lblChangeLanguage");
+    bottom->addWidget(picture("picVantorLogo", form.picVantorLogo));
+    lblChangeLanguage_ = label("lblChangeLanguage", form.lblChangeLanguage);
     lblChangeLanguage_->setCursor(Qt::PointingHandCursor);
     lblChangeLanguage_->installEventFilter(this);
     bottom->addWidget(lblChangeLanguage_, 0, Qt::AlignBottom);
     bottom->addStretch();
-    cmdOK_ = new QPushButton(this);
-    cmdOK_->setObjectName("cmdOK");
-    cmdOK_->setDefault(true);
-    bottom->addWidget(cmdOK_, 0, Qt::AlignBottom);
+    QPushButton* cmdOK = view_.button(this, "cmdOK", form.cmdOK, &support::frmAbout::cmdOK_Click);
+    cmdOK->setDefault(true);
+    bottom->addWidget(cmdOK, 0, Qt::AlignBottom);
     layout->addLayout(bottom);
 
-    connect(cmdOK_, &QPushButton::clicked, this, [this] { run(&support::frmAbout::cmdOK_Click); });
-    refresh();
-}
-
-QLabel* AboutDialog::addLabel(const char* name) {
-    auto* label = new QLabel(this);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QLabel* AboutDialog::addPicture(const char* name) {
-    QLabel* picture = addLabel(name);
-    picture->setAlignment(Qt::AlignCenter);
-    return picture;
-}
-
-void AboutDialog::run(void (support::frmAbout::*handler)()) {
-    host_.runHandler([&form = form_, handler] { (form.*handler)(); });
-}
-
-void AboutDialog::showLabel(QLabel* widget, const forms::Label& label) {
-    widget->setText(QString::fromStdString(label.Caption));
-    QFont font = controlFont(label.Font);
-    if (label.Bold)
-        font.setBold(true);
-    if (label.Link)
-        font.setUnderline(true);
-    applyFont(widget, font);
-    if (label.Link != widget->testAttribute(Qt::WA_SetPalette)) {
-        QPalette palette; // resolves nothing: the inherited colours
-        if (label.Link)
-            palette.setColor(QPalette::WindowText, Qt::blue);
-        widget->setPalette(palette);
-    }
-    showControl(widget, label);
-}
-
-void AboutDialog::showPicture(QLabel* widget, const forms::Picture& picture) {
-    // Loaded once per file name, not at every refresh.
-    const QString path =
-        picture.File.empty()
-            ? QString()
-            : QString::fromStdString(platform::programFolder() + "/" + picture.File);
-    if (widget->property("file").toString() != path) {
-        widget->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path));
-        widget->setProperty("file", path);
-    }
-    showFont(widget, picture);
-    showControl(widget, picture);
-}
-
-void AboutDialog::refresh() {
-    setWindowTitle(QString::fromStdString(form_.Caption));
-    showPicture(picQuorvexLogo_, form_.picQuorvexLogo);
-    showPicture(picVantorLogo_, form_.picVantorLogo);
-    showLabel(lblQuorvexAddress1_, form_.lblQuorvexAddress1);
-    showLabel(lblQuorvexAddress2_, form_.lblQuorvexAddress2);
-    showLabel(lblQuorvexAddress3_, form_.lblQuorvexAddress3);
-    showLabel(lblTrademark_, form_.lblTrademark);
-    showLabel(lblCopyright_, form_.lblCopyright);
-    showLabel(lblVersionTitle_, form_.lblVersionTitle);
-    showLabel(lblVersion_, form_.lblVersion);
-    showLabel(lblChangeLanguage_, form_.lblChangeLanguage);
-    cmdOK_->setText(QString::fromStdString(form_.cmdOK.Caption));
-    showFont(cmdOK_, form_.cmdOK);
-    showControl(cmdOK_, form_.cmdOK);
-}
-
-void AboutDialog::closeEvent(QCloseEvent* event) {
-    form_.Form_Unload();
-    QDialog::closeEvent(event); // hides the dialog, which ends its exec()
+    view_.unloadOnClose();
+    view_.show();
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
-        run(&support::frmAbout::cmdOK_Click);
+        view_.run(&support::frmAbout::cmdOK_Click);
         return;
     }
     QDialog::keyPressEvent(event);
@@ -155,7 +84,7 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         lblChangeLanguage_->rect().contains(
             static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        run(&support::frmAbout::lblChangeLanguage_Click);
+        view_.run(&support::frmAbout::lblChangeLanguage_Click);
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -1,11 +1,9 @@
 // The Qt view of the alphabet builder, a modal dialog.
 #pragma once
 
-#include <QDialog>
+#include "FormView.h"
 
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
+#include <QDialog>
 
 namespace alphabet {
 class frmConstructAlphabet;
@@ -13,20 +11,12 @@ class frmConstructAlphabet;
 
 namespace qtui {
 
-class QtHost;
-
 class AlphabetDialog : public QDialog {
   public:
     AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& host, QWidget* parent);
-    void refresh();
 
   private:
-    alphabet::frmConstructAlphabet& form_;
-    QtHost& host_;
-    QGroupBox* frame1_;
-    QRadioButton* options_[4];
-    QPushButton* cmdCreateAlphabet_;
-    QPushButton* cmdExit_;
+    FormView<alphabet::frmConstructAlphabet> view_;
 };
 
 } // namespace qtui

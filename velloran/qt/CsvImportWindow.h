@@ -2,11 +2,7 @@
 // window of fixed size.
 #pragma once
 
-#include <QWidget>
-
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
+#include "ImporterWindow.h"
 
 namespace batch {
 class frmImportFromCSV;
@@ -14,27 +10,9 @@ class frmImportFromCSV;
 
 namespace qtui {
 
-class QtHost;
-
-class CsvImportWindow : public QWidget {
+class CsvImportWindow : public ImporterWindow<batch::frmImportFromCSV> {
   public:
-    CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host, QWidget* parent = nullptr);
-    void refresh();
-
-  protected:
-    // The window's close button unloads the form.
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    void run(void (batch::frmImportFromCSV::*handler)());
-
-    batch::frmImportFromCSV& form_;
-    QtHost& host_;
-    QGroupBox* frame1_;
-    QLineEdit* txtCSVPath_;
-    QPushButton* cmdBrowse_;
-    QPushButton* cmdCreatePrompts_;
-    QPushButton* cmdExit_;
+    CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host);
 };
 
 } // namespace qtui

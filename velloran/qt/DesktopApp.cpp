@@ -12,26 +12,18 @@
 
 namespace qtui {
 
-DesktopApp::DesktopApp()
-    : mainForm(host), aboutForm(host), csvForm(host, mainForm, splashForm),
+DesktopApp::DesktopApp(QtHost& windowHost)
+    : host(windowHost), mainForm(host), aboutForm(host), csvForm(host, mainForm, splashForm),
       vantorForm(host, mainForm, splashForm) {
+    // Each view registers itself with the host as its form's window.
     mainWindow_ = std::make_unique<MainWindow>(mainForm, host);
     alphabetDialog_ =
         std::make_unique<AlphabetDialog>(mainForm.alphabetForm(), host, mainWindow_.get());
-    helpWindow_ = std::make_unique<HelpWindow>(helpForm, mainWindow_.get());
+    helpWindow_ = std::make_unique<HelpWindow>(helpForm, host, mainWindow_.get());
     aboutDialog_ = std::make_unique<AboutDialog>(aboutForm, host, mainWindow_.get());
-    progressWindow_ = std::make_unique<ProgressWindow>(splashForm);
+    progressWindow_ = std::make_unique<ProgressWindow>(splashForm, host);
     csvWindow_ = std::make_unique<CsvImportWindow>(csvForm, host);
     vantorWindow_ = std::make_unique<VantorPromptsWindow>(vantorForm, host);
-
-    host.addView(mainForm, mainWindow_.get(), [this] { mainWindow_->refresh(); });
-    host.addView(mainForm.alphabetForm(), alphabetDialog_.get(),
-                 [this] { alphabetDialog_->refresh(); });
-    host.addView(helpForm, helpWindow_.get(), [this] { helpWindow_->refresh(); });
-    host.addView(aboutForm, aboutDialog_.get(), [this] { aboutDialog_->refresh(); });
-    host.addView(splashForm, progressWindow_.get(), [this] { progressWindow_->refresh(); });
-    host.addView(csvForm, csvWindow_.get(), [this] { csvWindow_->refresh(); });
-    host.addView(vantorForm, vantorWindow_.get(), [this] { vantorWindow_->refresh(); });
     mainForm.registerForm(helpForm);
     mainForm.registerForm(aboutForm);
     // The menus open the importers by name; the progress window is shown by their runs.
@@ -60,7 +52,8 @@ int DesktopApp::exec() {
 int runDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velloran");
-    DesktopApp desktop;
+    QtHost host;
+    DesktopApp desktop(host);
     return desktop.exec();
 }
 

@@ -1,4 +1,4 @@
-// The windowed program: the forms, their Qt views and the host that joins them.
+// The windowed program: the forms and their Qt views, joined by a host that outlives them.
 #pragma once
 
 #include "QtHost.h"
@@ -23,8 +23,10 @@ class VantorPromptsWindow;
 
 class DesktopApp {
   public:
-    DesktopApp();
+    explicit DesktopApp(QtHost& windowHost);
     ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
 
     // Runs the main window's start-up, then shows the window unless the start-up ended the
     // program.
@@ -32,7 +34,7 @@ class DesktopApp {
     // start(), then the event loop until the program ends; the exit status.
     int exec();
 
-    QtHost host;
+    QtHost& host;
     construction::frmMain mainForm;
     support::frmHelp helpForm;
     support::frmAbout aboutForm;

@@ -1,5 +1,6 @@
 #include "HelpWindow.h"
 
+#include "Widgets.h"
 #include "frmHelp.h"
 
 #include <QKeyEvent>
@@ -8,41 +9,28 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
 
 namespace qtui {
 
-int twipsToPixels(int twips, double logicalDpi) {
-    return static_cast<int>(std::lround(twips / 15.0 * logicalDpi / 96.0));
-}
-
-int pixelsToTwips(int pixels, double logicalDpi) {
-    return static_cast<int>(std::lround(pixels * 15.0 * 96.0 / logicalDpi));
-}
-
-HelpWindow::HelpWindow(support::frmHelp& form, QWidget* beside)
-    : QWidget(nullptr, Qt::Window), form_(form), beside_(beside) {
+HelpWindow::HelpWindow(support::frmHelp& form, QtHost& host, QWidget* beside)
+    : QWidget(nullptr, Qt::Window), view_(form, host, this), beside_(beside) {
     setObjectName("frmHelp");
-    browser_ = new QTextBrowser(this);
-    browser_->setObjectName("browserHelp");
+    view_.bindTitle(form.Caption);
+    browser_ = named<QTextBrowser>(this, "browserHelp");
     browser_->setOpenExternalLinks(true);
     const double dpi = logicalDpiX();
     // The form's sizes are outer sizes; until the window is framed the frame counts as none.
     // The window manager keeps the minimum too, so dragging never goes below it.
     setMinimumSize(twipsToPixels(support::frmHelp::kMinWidth, dpi),
                    twipsToPixels(support::frmHelp::kMinHeight, dpi));
-    resize(twipsToPixels(form_.Width, dpi), twipsToPixels(form_.Height, dpi));
-    refresh();
-}
-
-void HelpWindow::refresh() {
-    setWindowTitle(QString::fromStdString(form_.Caption));
+    resize(twipsToPixels(view_.form.Width, dpi), twipsToPixels(view_.form.Height, dpi));
+    view_.show();
 }
 
 void HelpWindow::showEvent(QShowEvent* event) {
     if (!loaded_) {
-        form_.Form_Load();
-        browser_->setSource(QUrl(QString::fromStdString(form_.browserHelp.address)));
+        view_.form.Form_Load();
+        browser_->setSource(QUrl(QString::fromStdString(view_.form.browserHelp.address)));
         loaded_ = true;
     }
     if (!event->spontaneous())
@@ -89,17 +77,17 @@ void HelpWindow::moveEvent(QMoveEvent* event) {
 void HelpWindow::place() {
     const double dpi = logicalDpiX();
     const QSize extra = frameExtra();
-    form_.Width = pixelsToTwips(width() + extra.width(), dpi);
-    form_.Height = pixelsToTwips(height() + extra.height(), dpi);
-    form_.Form_Resize();
+    view_.form.Width = pixelsToTwips(width() + extra.width(), dpi);
+    view_.form.Height = pixelsToTwips(height() + extra.height(), dpi);
+    view_.form.Form_Resize();
     // Back to the client area: the form keeps the outer size at its minimum or larger.
-    const int w = twipsToPixels(form_.Width, dpi) - extra.width();
-    const int h = twipsToPixels(form_.Height, dpi) - extra.height();
+    const int w = twipsToPixels(view_.form.Width, dpi) - extra.width();
+    const int h = twipsToPixels(view_.form.Height, dpi) - extra.height();
     setMinimumSize(twipsToPixels(support::frmHelp::kMinWidth, dpi) - extra.width(),
                    twipsToPixels(support::frmHelp::kMinHeight, dpi) - extra.height());
     if (w > width() || h > height())
         resize(std::max(w, width()), std::max(h, height())); // raises the resize again
-    const auto& b = form_.browserHelp;
+    const auto& b = view_.form.browserHelp;
     const int top = twipsToPixels(b.Top, dpi);
     // The browser's height allows for a title bar and borders of the usual size; with a
     // thicker frame it stops at the bottom of the window rather than below it.

@@ -2,6 +2,8 @@
 // window's minimum size. It opens beside the main window and Escape closes it.
 #pragma once
 
+#include "FormView.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -13,16 +15,10 @@ class frmHelp;
 
 namespace qtui {
 
-// Twips to pixels: 15 twips a pixel at 96 dpi, scaled with the screen's logical dpi.
-int twipsToPixels(int twips, double logicalDpi);
-int pixelsToTwips(int pixels, double logicalDpi);
-
 class HelpWindow : public QWidget {
   public:
     // beside: the window it opens next to, or null.
-    HelpWindow(support::frmHelp& form, QWidget* beside = nullptr);
-    void refresh();
-    QTextBrowser* browser() const { return browser_; }
+    HelpWindow(support::frmHelp& form, QtHost& host, QWidget* beside = nullptr);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -37,7 +33,7 @@ class HelpWindow : public QWidget {
     void place();
     void moveBeside();
 
-    support::frmHelp& form_;
+    FormView<support::frmHelp> view_;
     QPointer<QWidget> beside_;
     QTextBrowser* browser_;
     bool loaded_ = false;

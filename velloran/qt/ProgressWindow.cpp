@@ -1,7 +1,6 @@
 #include "ProgressWindow.h"
 
-#include "HelpWindow.h"
-#include "QtHost.h"
+#include "Widgets.h"
 #include "frmSplashScreen.h"
 
 #include <QGroupBox>
@@ -12,29 +11,18 @@ namespace qtui {
 
 // A tool window without an owner: it stays above the importer that shows it (and everything
 // else) for the length of a run, and the importer keeps the focus.
-ProgressWindow::ProgressWindow(batch::frmSplashScreen& form)
+ProgressWindow::ProgressWindow(batch::frmSplashScreen& form, QtHost& host)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
-      form_(form) {
+      view_(form, host, this) {
     setObjectName("frmSplashScreen");
     setAttribute(Qt::WA_ShowWithoutActivating);
-    frame1_ = new QGroupBox(this);
-    frame1_->setObjectName("Frame1");
-    label1_ = new QLabel(frame1_);
-    label1_->setObjectName("Label1");
-    lblPromptCount_ = new QLabel(frame1_);
-    lblPromptCount_->setObjectName("lblPromptCount");
-    refresh();
-}
-
-void ProgressWindow::refresh() {
-    setWindowTitle(QString::fromStdString(form_.Caption));
-    showWidget(frame1_, form_.Frame1);
-    label1_->setText(QString::fromStdString(form_.Label1.Caption));
-    showWidget(label1_, form_.Label1);
-    lblPromptCount_->setText(QString::fromStdString(form_.lblPromptCount.Caption));
-    showWidget(lblPromptCount_, form_.lblPromptCount);
-    place();
+    view_.bindTitle(form.Caption);
+    frame1_ = view_.add<QGroupBox>(this, "Frame1", form.Frame1);
+    label1_ = view_.add<QLabel>(frame1_, "Label1", form.Label1);
+    lblPromptCount_ = view_.add<QLabel>(frame1_, "lblPromptCount", form.lblPromptCount);
+    view_.onShow([this] { place(); }); // the caption's width places the count
+    view_.show();
 }
 
 void ProgressWindow::showEvent(QShowEvent* event) {

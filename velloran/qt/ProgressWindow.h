@@ -3,6 +3,8 @@
 // blocks nothing.
 #pragma once
 
+#include "FormView.h"
+
 #include <QWidget>
 
 class QGroupBox;
@@ -16,8 +18,7 @@ namespace qtui {
 
 class ProgressWindow : public QWidget {
   public:
-    explicit ProgressWindow(batch::frmSplashScreen& form);
-    void refresh();
+    ProgressWindow(batch::frmSplashScreen& form, QtHost& host);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -26,7 +27,7 @@ class ProgressWindow : public QWidget {
     // Sizes the window and places the labels from the form's twips at the screen's dpi.
     void place();
 
-    batch::frmSplashScreen& form_;
+    FormView<batch::frmSplashScreen> view_;
     QGroupBox* frame1_;
     QLabel* label1_;
     QLabel* lblPromptCount_;

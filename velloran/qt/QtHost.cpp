@@ -1,7 +1,8 @@
 #include "QtHost.h"
 
-#include "HelpWindow.h"
+#include "Binding.h"
 #include "Process.h"
+#include "Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,52 +17,16 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 #include <QSpacerItem>
 #include <QThread>
 #include <exception>
+#include <memory>
 
 namespace qtui {
+namespace {
 
-void showControl(QWidget* widget, const forms::Control& control) {
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
-}
-
-QFont controlFont(const forms::ControlFont& font) {
-    QFont f; // resolves nothing of its own: the parent's font shows through
-    if (!font.name.empty())
-        f.setFamily(QString::fromStdString(font.name));
-    return f;
-}
-
-void applyFont(QWidget* widget, const QFont& font) {
-    // Refreshes run often (at every step of a batch) and a font set again lays the window out
-    // again: nothing to do when the widget shows the font already, its own properties over
-    // those it inherits.
-    const bool own = font.resolveMask() != 0;
-    const QFont inherited = widget->isWindow() || !widget->parentWidget()
-                                ? QApplication::font(widget)
-                                : widget->parentWidget()->font();
-    if (widget->testAttribute(Qt::WA_SetFont) == own && font.resolve(inherited) == widget->font())
-        return;
-    widget->setFont(font);
-}
-
-void showFont(QWidget* widget, const forms::Control& control) {
-    applyFont(widget, controlFont(control.Font));
-}
-
-void showWidget(QWidget* widget, const forms::Control& control) {
-    showControl(widget, control);
-    showFont(widget, control);
-}
-
-void pressButtonsOnEnter(QWidget* window) {
-    for (QPushButton* button : window->findChildren<QPushButton*>())
-        button->setAutoDefault(true);
-}
-
+// A message box as the host shows it: the text, the title and the buttons, no icon, and at
+// least as wide as the title needs. Yes is the default answer of a Yes/No box.
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text,
                                             forms::MsgButtons buttons, const std::string& title) {
     auto box = std::make_unique<QMessageBox>(parent);
@@ -87,6 +52,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& 
                       grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }
+
+} // namespace
 
 QtHost::QtHost() {
     if (auto* app = QCoreApplication::instance())
@@ -143,8 +110,11 @@ forms::MsgResult QtHost::messageBox(const std::string& text, forms::MsgButtons b
                                     const std::string& title) {
     // The views show what happened before the box asks anything.
     refreshViews();
-    if (messageBoxHook)
-        return messageBoxHook(text, buttons);
+    return showMessageBox(text, buttons, title);
+}
+
+forms::MsgResult QtHost::showMessageBox(const std::string& text, forms::MsgButtons buttons,
+                                        const std::string& title) {
     ++messageBoxDepth_;
     // A message must be readable even while the busy pointer is up.
     const bool busy = QApplication::overrideCursor() != nullptr;
@@ -193,8 +163,6 @@ std::optional<std::string> QtHost::openFileDialog(const forms::FileDialogOptions
 }
 
 std::optional<std::string> QtHost::fileDialog(bool save, const forms::FileDialogOptions& options) {
-    if (fileDialogHook)
-        return fileDialogHook(save, options);
     const QString start =
         QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
     const QString title = QString::fromStdString(options.title);
@@ -212,14 +180,18 @@ std::optional<std::string> QtHost::fileDialog(bool save, const forms::FileDialog
 
 QWidget* QtHost::viewOf(forms::Form& form) const {
     auto it = views_.find(&form);
-    return it == views_.end() ? nullptr : it->second.widget;
+    return it == views_.end() ? nullptr : it->second->window();
 }
 
-void QtHost::addView(forms::Form& form, QWidget* view, std::function<void()> refresh) {
-    views_[&form] = View{view, std::move(refresh)};
+void QtHost::addView(forms::Form& form, Bindings& bindings) {
+    views_[&form] = &bindings;
 }
 
-void QtHost::runHandler(const std::function<void()>& handler) {
+void QtHost::removeView(forms::Form& form) {
+    views_.erase(&form);
+}
+
+void QtHost::run(const std::function<void()>& handler) {
     const int busyBefore = busyDepth_;
     auto report = [&](const std::string& text) {
         while (busyDepth_ > busyBefore)
@@ -238,33 +210,30 @@ void QtHost::runHandler(const std::function<void()>& handler) {
 
 void QtHost::refreshViews() {
     for (auto& [form, view] : views_)
-        if (view.refresh)
-            view.refresh();
+        view->show();
 }
 
 void QtHost::showForm(forms::Form& form, bool modal) {
     auto it = views_.find(&form);
     if (it == views_.end())
         return;
-    View& view = it->second;
-    if (view.refresh)
-        view.refresh();
-    auto* dialog = qobject_cast<QDialog*>(view.widget);
+    it->second->show();
+    QWidget* window = it->second->window();
+    auto* dialog = qobject_cast<QDialog*>(window);
     if (modal && dialog) {
         dialog->exec();
         return;
     }
-    view.widget->show();
-    view.widget->raise();
+    window->show();
+    window->raise();
     // A window that shows without activating (the progress window) leaves the focus alone.
-    if (!view.widget->testAttribute(Qt::WA_ShowWithoutActivating))
-        view.widget->activateWindow();
+    if (!window->testAttribute(Qt::WA_ShowWithoutActivating))
+        window->activateWindow();
 }
 
 void QtHost::closeForm(forms::Form& form) {
-    auto it = views_.find(&form);
-    if (it != views_.end())
-        it->second.widget->close();
+    if (QWidget* view = viewOf(form))
+        view->close();
 }
 
 void QtHost::hideForm(forms::Form& form) {
@@ -307,8 +276,6 @@ void QtHost::clearClipboardWave() {
 }
 
 std::optional<size_t> QtHost::popupMenu(const std::vector<std::string>& captions) {
-    if (popupMenuHook)
-        return popupMenuHook(captions);
     QMenu menu;
     std::vector<QAction*> actions;
     for (const std::string& caption : captions)
@@ -324,9 +291,8 @@ void QtHost::refreshForm(forms::Form& form) {
     auto it = views_.find(&form);
     if (it == views_.end())
         return;
-    if (it->second.refresh)
-        it->second.refresh();
-    QWidget* view = it->second.widget;
+    it->second->show();
+    QWidget* view = it->second->window();
     // A new font changes sizes: lay out before painting, since no event runs in between.
     if (QLayout* layout = view->layout())
         layout->activate();
@@ -334,19 +300,15 @@ void QtHost::refreshForm(forms::Form& form) {
 }
 
 void QtHost::startProgram(const std::vector<std::string>& argv) {
-    if (startProgramHook) {
-        startProgramHook(argv);
-        return;
-    }
     platform::startDetached(argv);
 }
 
 void QtHost::endProgram() {
     ended_ = true;
-    if (endProgramHook) {
-        endProgramHook();
-        return;
-    }
+    leaveEventLoop();
+}
+
+void QtHost::leaveEventLoop() {
     // Leaving the event loop (rather than exiting at once) tears the application down in
     // order: the clipboard hands the last recording to the clipboard manager on its way out.
     // Before the loop runs there is nothing to leave; the caller sees programEnded() instead.

@@ -29,6 +29,15 @@ bool save(QWidget* w, const QString& path) {
     return ok;
 }
 
+// Answers every message box OK, so that the pictures are taken without anyone there.
+class UnattendedHost : public qtui::QtHost {
+  protected:
+    forms::MsgResult showMessageBox(const std::string&, forms::MsgButtons,
+                                    const std::string&) override {
+        return forms::MsgResult::Ok;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -41,10 +50,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     platform::setProgramName("velloran"); // show the program's own help page
 
-    qtui::DesktopApp desktop;
-    desktop.host.messageBoxHook = [](const std::string&, forms::MsgButtons) {
-        return forms::MsgResult::Ok;
-    };
+    UnattendedHost host;
+    qtui::DesktopApp desktop(host);
     desktop.start();
     desktop.mainWindow()->resize(640, 560);
     QDir().mkpath(QDir::tempPath() + "/prompts");

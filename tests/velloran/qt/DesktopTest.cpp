@@ -8,8 +8,10 @@
 #include "ProgramFolder.h"
 #include "ProgressWindow.h"
 #include "RegistryAPI.h"
+#include "TestHost.h"
 #include "TestSupport.h"
 #include "VantorPromptsWindow.h"
+#include "Widgets.h"
 #include "modLocalize.h"
 
 #include <gtest/gtest.h>
@@ -54,17 +56,17 @@ class DesktopTest : public ::testing::Test {
     // The program with every hook in place, not started yet.
     void makeApp() {
         platform::setProgramName("velloran");
-        app = std::make_unique<qtui::DesktopApp>();
+        app = std::make_unique<qtui::DesktopApp>(host);
         // Every box is recorded; every question is answered No.
-        app->host.messageBoxHook = [this](const std::string& text, forms::MsgButtons buttons) {
+        host.messageBoxHook = [this](const std::string& text, forms::MsgButtons buttons) {
             messages.push_back(text);
             if (buttons == forms::MsgButtons::Ok)
                 return forms::MsgResult::Ok;
             questions.push_back(text);
             return forms::MsgResult::No;
         };
-        app->host.endProgramHook = [this] { ++ended; };
-        app->host.startProgramHook = [this](const std::vector<std::string>& argv) {
+        host.endProgramHook = [this] { ++ended; };
+        host.startProgramHook = [this](const std::vector<std::string>& argv) {
             started.push_back(argv);
         };
     }
@@ -80,7 +82,13 @@ class DesktopTest : public ::testing::Test {
         return w;
     }
 
+    // The help window's page.
+    static QTextBrowser* browser(qtui::HelpWindow* help) {
+        return child<QTextBrowser>(help, "browserHelp");
+    }
+
     PrivateProgramFolder dir;
+    TestHost host; // outlives the program's windows
     std::unique_ptr<qtui::DesktopApp> app;
     qtui::MainWindow* window = nullptr;
     std::vector<std::string> messages;
@@ -131,9 +139,135 @@ TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
     EXPECT_FALSE(app->mainForm.mnuApplyTranslationTable.Checked);
 }
 
+// Whatever a handler does to a control shows in its widget once the handler has run, in every
+// window, open or not: the widgets are bound once and never refreshed by hand.
+TEST_F(DesktopTest, aHandlersChangesShowInEveryBoundWidget) {
+    auto& main = app->mainForm;
+    auto& alphabet = main.alphabetForm();
+    auto& csv = app->csvForm;
+    auto& vantor = app->vantorForm;
+    auto& about = app->aboutForm;
+    auto& splash = app->splashForm;
+    struct Bound {
+        QWidget* view;
+        const char* name;
+        forms::Control* control;
+    };
+    const Bound bound[] = {
+        {window, "Frame1", &main.Frame1},
+        {window, "txtInputText", &main.txtInputText},
+        {window, "cmdConstructWavFromString", &main.cmdConstructWavFromString},
+        {window, "frameBackupGreetings", &main.frameBackupGreetings},
+        {window, "txtOutputFileName", &main.txtOutputFileName},
+        {window, "cmdBrowse", &main.cmdBrowse},
+        {window, "Frame2", &main.Frame2},
+        {window, "txtDiag", &main.txtDiag},
+        {window, "cmdExit", &main.cmdExit},
+        {app->alphabetDialog(), "Frame1", &alphabet.Frame1},
+        {app->alphabetDialog(), "optBaudot45", &alphabet.optBaudot45},
+        {app->alphabetDialog(), "optBaudot110", &alphabet.optBaudot110},
+        {app->alphabetDialog(), "cmdCreateAlphabet", &alphabet.cmdCreateAlphabet},
+        {app->csvImportWindow(), "txtCSVPath", &csv.txtCSVPath},
+        {app->csvImportWindow(), "cmdBrowse", &csv.cmdBrowse},
+        {app->csvImportWindow(), "cmdCreatePrompts", &csv.cmdCreatePrompts},
+        {app->vantorPromptsWindow(), "cmbLanguages", &vantor.cmbLanguages},
+        {app->vantorPromptsWindow(), "txtPromptPath", &vantor.txtPromptPath},
+        {app->vantorPromptsWindow(), "chkForceENX", &vantor.chkForceENX},
+        {app->vantorPromptsWindow(), "cmdExit", &vantor.cmdExit},
+        {app->aboutDialog(), "picVantorLogo", &about.picVantorLogo},
+        {app->aboutDialog(), "lblVersion", &about.lblVersion},
+        {app->aboutDialog(), "cmdOK", &about.cmdOK},
+        {app->progressWindow(), "Frame1", &splash.Frame1},
+        {app->progressWindow(), "lblPromptCount", &splash.lblPromptCount},
+    };
+    const std::string face = "Velloran Test Face";
+    host.run([&] {
+        for (const Bound& b : bound) {
+            b.control->Visible = false;
+            b.control->Enabled = false;
+            b.control->Font.name = face;
+        }
+        main.Caption = "Main Caption";
+        main.Frame2.Caption = "Frame Caption";
+        main.cmdExit.Caption = "Leave";
+        main.txtOutputFileName.Text = "/some/out.wav";
+        main.txtInputText.Text = "first\nsecond"; // a bare LF: shown, and kept as it is
+        main.txtDiag.Text = "line 1\r\nline 2";
+        main.mnuEditDictionary.Caption = "Edit Words";
+        main.mnuEditDictionary.Enabled = false;
+        main.mnuApplyTranslationTable.Checked = false;
+        main.mnuVantorPrompts.Visible = true;
+        alphabet.optBaudot45.Value = false;
+        alphabet.optBaudot110.Value = true;
+        alphabet.optBaudot110.Caption = "Fast";
+        csv.Caption = "CSV Caption";
+        vantor.cmbLanguages.Items = {"One", "Two"};
+        vantor.cmbLanguages.ListIndex = 1;
+        vantor.chkForceENX.Value = true;
+        about.lblVersion.Bold = true;
+        about.lblVersion.Link = true;
+        about.lblVersion.Caption = "9.9.9";
+        splash.lblPromptCount.Caption = " 42";
+    });
+    for (const Bound& b : bound) {
+        QWidget* w = child<QWidget>(b.view, b.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isHidden()) << b.name;
+        EXPECT_FALSE(w->isEnabled()) << b.name;
+        EXPECT_EQ(w->font().family().toStdString(), face) << b.name;
+    }
+    EXPECT_EQ(window->windowTitle(), "Main Caption");
+    EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "Frame Caption");
+    EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "Leave");
+    EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text(), "/some/out.wav");
+    EXPECT_EQ(child<QPlainTextEdit>("txtInputText")->toPlainText(), "first\nsecond");
+    EXPECT_EQ(main.txtInputText.Text, "first\nsecond") << "showing the text wrote it back";
+    EXPECT_EQ(child<QPlainTextEdit>("txtDiag")->toPlainText(), "line 1\nline 2");
+    QAction* edit = child<QAction>("mnuEditDictionary");
+    EXPECT_EQ(edit->text(), "&Edit Words");
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_FALSE(child<QAction>("mnuApplyTranslationTable")->isChecked());
+    EXPECT_TRUE(child<QAction>("mnuVantorPrompts")->isVisible());
+    auto* fast = child<QRadioButton>(app->alphabetDialog(), "optBaudot110");
+    EXPECT_TRUE(fast->isChecked());
+    EXPECT_EQ(fast->text(), "Fast");
+    EXPECT_FALSE(child<QRadioButton>(app->alphabetDialog(), "optBaudot45")->isChecked());
+    EXPECT_EQ(app->csvImportWindow()->windowTitle(), "CSV Caption");
+    auto* combo = child<QComboBox>(app->vantorPromptsWindow(), "cmbLanguages");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), "Two");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_TRUE(child<QCheckBox>(app->vantorPromptsWindow(), "chkForceENX")->isChecked());
+    auto* version = child<QLabel>(app->aboutDialog(), "lblVersion");
+    EXPECT_EQ(version->text(), "9.9.9");
+    EXPECT_TRUE(version->font().bold());
+    EXPECT_TRUE(version->font().underline());
+    EXPECT_EQ(version->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(child<QLabel>(app->progressWindow(), "lblPromptCount")->text(), " 42");
+
+    // And back: shown again, enabled, and the font inherited rather than set.
+    host.run([&] {
+        for (const Bound& b : bound) {
+            b.control->Visible = true;
+            b.control->Enabled = true;
+            b.control->Font.name.clear();
+        }
+        about.lblVersion.Bold = false;
+        about.lblVersion.Link = false;
+    });
+    for (const Bound& b : bound) {
+        QWidget* w = child<QWidget>(b.view, b.name);
+        EXPECT_FALSE(w->isHidden()) << b.name;
+        EXPECT_TRUE(w->isEnabled()) << b.name;
+        EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << b.name;
+    }
+    EXPECT_FALSE(version->testAttribute(Qt::WA_SetPalette)) << "the link colour stayed";
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
     const std::string out = dir.file("typed.wav");
-    app->host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
+    host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
         return std::optional<std::string>(out);
     };
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
@@ -141,7 +275,7 @@ TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
 
     // The box opens over a window that already shows what the construction wrote.
     QString diagWhenDone;
-    app->host.messageBoxHook = [&](const std::string& text, forms::MsgButtons) {
+    host.messageBoxHook = [&](const std::string& text, forms::MsgButtons) {
         messages.push_back(text);
         diagWhenDone = child<QPlainTextEdit>("txtDiag")->toPlainText();
         return forms::MsgResult::Ok;
@@ -176,7 +310,7 @@ TEST_F(DesktopTest, emptyBoxIsRefusedAndEnterGivesCrLf) {
 
 TEST_F(DesktopTest, cancellingBrowseKeepsThePath) {
     const QString before = child<QLineEdit>("txtOutputFileName")->text();
-    app->host.fileDialogHook = [](bool, const forms::FileDialogOptions&) {
+    host.fileDialogHook = [](bool, const forms::FileDialogOptions&) {
         return std::optional<std::string>();
     };
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
@@ -206,9 +340,9 @@ TEST_F(DesktopTest, helpWindowShowsThePageAndNeverShrinksBelowItsMinimum) {
     qtui::HelpWindow* help = app->helpWindow();
     ASSERT_TRUE(help->isVisible());
     EXPECT_EQ(help->windowTitle(), "Velloran");
-    EXPECT_EQ(help->browser()->source().toString().toStdString(),
+    EXPECT_EQ(browser(help)->source().toString().toStdString(),
               "file://" + dir.path().string() + "/velloran.htm");
-    EXPECT_NE(help->browser()->toPlainText().indexOf("Velloran help"), -1);
+    EXPECT_NE(browser(help)->toPlainText().indexOf("Velloran help"), -1);
 
     // The form's sizes are the window's outer sizes: the offscreen platform's windows have a
     // frame of a few pixels, which the client area leaves out.
@@ -225,14 +359,14 @@ TEST_F(DesktopTest, helpWindowShowsThePageAndNeverShrinksBelowItsMinimum) {
         }
         // Left 100, top 1, width Width - 200 and height Height - 400 twips of the outer size;
         // pixels may round by one.
-        const QRect g = help->browser()->geometry();
+        const QRect g = browser(help)->geometry();
         EXPECT_NEAR(g.x(), px(100), 1);
         EXPECT_NEAR(g.y(), px(1), 1);
         EXPECT_NEAR(g.width(), px(twips(outer.width()) - 200), 1) << asked.width();
         EXPECT_NEAR(g.height(), px(twips(outer.height()) - 400), 1) << asked.height();
     }
 
-    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    QTest::keyClick(browser(help), Qt::Key_Escape);
     EXPECT_FALSE(help->isVisible());
 }
 
@@ -263,7 +397,7 @@ TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
 }
 
 TEST_F(DesktopTest, aWindowThatIsNotBuiltIsReportedInABox) {
-    EXPECT_NO_THROW(app->host.runHandler([this] { app->mainForm.openForm("frmNowhere", false); }));
+    EXPECT_NO_THROW(host.run([this] { app->mainForm.openForm("frmNowhere", false); }));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("not available"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("frmNowhere"), std::string::npos) << messages[0];
@@ -277,14 +411,14 @@ TEST_F(DesktopTest, exitLeavesTheEventLoop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            app->host.endProgramHook = nullptr;
+            host.endProgramHook = nullptr;
             QTimer stray; // should the loop stay, this ends it with a status the test rejects
             stray.setSingleShot(true);
             QObject::connect(&stray, &QTimer::timeout, [] { QCoreApplication::exit(7); });
             stray.start(5000);
             QTimer::singleShot(0, [this] { child<QPushButton>("cmdExit")->click(); });
             const int status = QApplication::exec();
-            std::_Exit(status == 0 && app->host.programEnded() ? 3 : 1);
+            std::_Exit(status == 0 && host.programEnded() ? 3 : 1);
         },
         ::testing::ExitedWithCode(3), "");
 }
@@ -301,10 +435,9 @@ class StartUpTest : public DesktopTest {
 };
 
 TEST_F(StartUpTest, aRemoteSessionIsRefusedWithoutShowingTheWindow) {
-    app->host.endProgramHook = nullptr;
+    host.endProgramHook = nullptr;
     bool shownDuringTheBox = true;
-    app->host.messageBoxHook = [this, &shownDuringTheBox](const std::string& text,
-                                                          forms::MsgButtons) {
+    host.messageBoxHook = [this, &shownDuringTheBox](const std::string& text, forms::MsgButtons) {
         messages.push_back(text);
         shownDuringTheBox = window->isVisible();
         return forms::MsgResult::Ok;
@@ -353,7 +486,7 @@ TEST_F(DesktopTest, aFailedBuildTakesTheEarlierRecordingOffTheClipboard) {
 // The boxes the host shows on the screen: the text, the title and the buttons asked for, no
 // icon, and wide enough for the whole title. Enter gives Yes to a question.
 TEST_F(DesktopTest, messageBoxesShowNoIconAndTheWholeTitle) {
-    app->host.messageBoxHook = nullptr;
+    host.messageBoxHook = nullptr;
     using forms::MsgButtons;
     using forms::MsgResult;
     struct Case {
@@ -388,14 +521,14 @@ TEST_F(DesktopTest, messageBoxesShowNoIconAndTheWholeTitle) {
             EXPECT_GE(box->width(), titleFont.horizontalAdvance(c.title)) << c.title;
             QTest::keyClick(box, Qt::Key_Return);
         });
-        EXPECT_EQ(app->host.messageBox(c.text, c.buttons, c.title), c.onEnter) << c.text;
+        EXPECT_EQ(host.messageBox(c.text, c.buttons, c.title), c.onEnter) << c.text;
         EXPECT_TRUE(seen) << c.text;
     }
 }
 
 // The output file is chosen in a save dialog that asks nothing about replacing a file.
 TEST_F(DesktopTest, browseAsksNothingAboutReplacingAFile) {
-    app->host.fileDialogHook = nullptr;
+    host.fileDialogHook = nullptr;
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -417,7 +550,7 @@ TEST_F(DesktopTest, browseAsksNothingAboutReplacingAFile) {
 // Enter presses the button it is typed on, in the main window as in the dialogs.
 TEST_F(DesktopTest, enterPressesTheFocusedButton) {
     int browsed = 0;
-    app->host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
+    host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
         ++browsed;
         return std::optional<std::string>();
     };
@@ -464,7 +597,7 @@ TEST_F(DesktopTest, aboutWindowSwitchesEveryOpenWindowToTheChosenLanguage) {
 
     std::vector<std::string> offered;
     std::string choice;
-    app->host.popupMenuHook = [&](const std::vector<std::string>& captions) {
+    host.popupMenuHook = [&](const std::vector<std::string>& captions) {
         offered = captions;
         auto it = std::find(captions.begin(), captions.end(), choice);
         return it == captions.end() ? std::nullopt : std::optional<size_t>(it - captions.begin());
@@ -571,12 +704,12 @@ class PaintedTexts : public QObject {
 // A language switch repaints each window at once, while its run keeps the event loop from
 // painting anything.
 TEST_F(DesktopTest, refreshFormPaintsTheWindowAtOnce) {
-    app->host.showForm(app->splashForm, false);
+    host.showForm(app->splashForm, false);
     QApplication::processEvents();
     auto* count = child<QLabel>(app->progressWindow(), "lblPromptCount");
     PaintedTexts painted(count);
     app->splashForm.lblPromptCount.Caption = " 7";
-    app->host.refreshForm(app->splashForm);
+    host.refreshForm(app->splashForm);
     EXPECT_EQ(painted.texts, std::vector<std::string>{" 7"});
 }
 
@@ -588,7 +721,7 @@ class CsvWindowTest : public DesktopTest {
         // Away from the program folder: a relative output name belongs to the CSV's folder.
         csv = csvDir.file("prompts.csv");
         writeFile(csv, "FILE, TEXT\r\na.wav, Hello\r\nb.wav, Bye now\r\n");
-        app->host.fileDialogHook = [this](bool save, const forms::FileDialogOptions&) {
+        host.fileDialogHook = [this](bool save, const forms::FileDialogOptions&) {
             EXPECT_FALSE(save);
             return std::optional<std::string>(csv);
         };
@@ -633,7 +766,7 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     PaintedTexts painted(countLabel);
     bool progressShownAtTheEnd = false;
     QPoint progressAt, expectedAt;
-    app->host.messageBoxHook = [&](const std::string& text, forms::MsgButtons buttons) {
+    host.messageBoxHook = [&](const std::string& text, forms::MsgButtons buttons) {
         messages.push_back(text);
         if (text == kDone) {
             progressShownAtTheEnd = progress->isVisible();
@@ -661,7 +794,7 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     for (const char* name : {"a.wav", "b.wav"})
         EXPECT_EQ(readFile(csvDir.file(name)).substr(0, 4), "RIFF") << name;
     EXPECT_TRUE(started.empty()) << "the log viewer was started";
-    EXPECT_FALSE(app->host.running());
+    EXPECT_FALSE(host.running());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy pointer left on";
 
     // Closing the window forgets the file; the next opening starts empty.

@@ -6,6 +6,7 @@
 #include "HelpWindow.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "TestHost.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -160,12 +161,13 @@ class XvfbTest : public ::testing::Test {
             GTEST_SKIP() << "no X server: " << environment->server.reason();
         folder.emplace();
         platform::setProgramName("velloran");
-        app = std::make_unique<qtui::DesktopApp>();
-        app->host.messageBoxHook = [this](const std::string& text, forms::MsgButtons) {
+        host.emplace();
+        app = std::make_unique<qtui::DesktopApp>(*host);
+        host->messageBoxHook = [this](const std::string& text, forms::MsgButtons) {
             messages.push_back(text);
             return forms::MsgResult::No;
         };
-        app->host.endProgramHook = [] {};
+        host->endProgramHook = [] {};
         app->start();
         window = app->mainWindow();
         window->activateWindow();
@@ -173,11 +175,13 @@ class XvfbTest : public ::testing::Test {
     }
     void TearDown() override {
         app.reset();
+        host.reset();
         platform::setProgramName("");
         folder.reset();
     }
 
     std::optional<PrivateProgramFolder> folder; // made only when the test runs
+    std::optional<TestHost> host;               // made once the application is there
     std::unique_ptr<qtui::DesktopApp> app;
     qtui::MainWindow* window = nullptr;
     std::vector<std::string> messages;

@@ -1,0 +1,250 @@
+#include "Binding.h"
+
+#include "ProgramFolder.h"
+#include "QtHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+
+namespace qtui {
+namespace {
+
+QString toQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A text box shows lines the way the platform does; the form keeps CR LF line breaks.
+QString toView(const std::string& text) {
+    return toQt(text).replace("\r\n", "\n");
+}
+std::string toForm(const QString& text) {
+    return QString(text).replace("\n", "\r\n").toStdString();
+}
+
+// The font a control asks for: its face name when it names one; every other property (and the
+// face, when it names none) comes from the widget's parent, as if no font had been set.
+QFont fontOf(const forms::Control& control) {
+    QFont font; // resolves nothing of its own: the parent's font shows through
+    if (!control.Font.name.empty())
+        font.setFamily(toQt(control.Font.name));
+    return font;
+}
+
+// The control's Visible, Enabled and font (by default the one it asks for) on its widget.
+void showControl(QWidget* widget, const forms::Control& control, const QFont& font) {
+    widget->setVisible(control.Visible);
+    widget->setEnabled(control.Enabled);
+    // Showings run often (at every step of a batch) and a font set again lays the window out
+    // again: nothing to do when the widget shows the font already, its own properties over
+    // those it inherits. A font without properties of its own gives back the inherited font.
+    const bool own = font.resolveMask() != 0;
+    const QFont inherited = widget->isWindow() || !widget->parentWidget()
+                                ? QApplication::font(widget)
+                                : widget->parentWidget()->font();
+    if (widget->testAttribute(Qt::WA_SetFont) == own && font.resolve(inherited) == widget->font())
+        return;
+    widget->setFont(font);
+}
+void showControl(QWidget* widget, const forms::Control& control) {
+    showControl(widget, control, fontOf(control));
+}
+
+// A caption with an access key: '&' before its first letter that no earlier caption of the
+// same menu has taken (taken collects them).
+QString withAccessKey(const std::string& caption, QString& taken) {
+    QString text = toQt(caption).replace("&", "&&");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i].toLower();
+        if (c.isLetterOrNumber() && !taken.contains(c)) {
+            taken += c;
+            return text.insert(i, '&');
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+Bindings::Bindings(QtHost& host, forms::Form& form, QWidget* window)
+    : host_(host), form_(form), window_(window) {
+    host_.addView(form_, *this);
+}
+
+Bindings::~Bindings() {
+    host_.removeView(form_);
+}
+
+void Bindings::fromUser(const std::function<void()>& change) const {
+    if (!showing_)
+        change();
+}
+
+void Bindings::show() {
+    const QScopedValueRollback<bool> showing(showing_, true);
+    for (const auto& step : shows_)
+        step();
+}
+
+void Bindings::onShow(std::function<void()> step) {
+    shows_.push_back(std::move(step));
+}
+
+void Bindings::onClose(std::function<void()> step) {
+    close_ = std::move(step);
+    window_->installEventFilter(this);
+}
+
+bool Bindings::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Close && close_)
+        close_();
+    return QObject::eventFilter(watched, event);
+}
+
+void Bindings::bindTitle(const std::string& caption) {
+    onShow([window = window_, &caption] { window->setWindowTitle(toQt(caption)); });
+}
+
+void Bindings::bind(QGroupBox* widget, const forms::Frame& control) {
+    onShow([widget, &control] {
+        widget->setTitle(toQt(control.Caption));
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bind(QPushButton* widget, const forms::CommandButton& control) {
+    onShow([widget, &control] {
+        widget->setText(toQt(control.Caption));
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bind(QLineEdit* widget, const forms::TextBox& control) {
+    onShow([widget, &control] {
+        widget->setText(toQt(control.Text));
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bind(QPlainTextEdit* widget, forms::TextBox& control) {
+    connect(widget, &QPlainTextEdit::textChanged, this, [this, widget, &control] {
+        fromUser([&] { control.Text = toForm(widget->toPlainText()); });
+    });
+    // Set only when it differs: setting the text moves the cursor to the start.
+    onShow([widget, &control] {
+        const QString text = toView(control.Text);
+        if (widget->toPlainText() != text)
+            widget->setPlainText(text);
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bindLog(QPlainTextEdit* widget, const forms::TextBox& control) {
+    onShow([widget, &control] {
+        const QString text = toView(control.Text);
+        if (widget->toPlainText() != text) {
+            widget->setPlainText(text);
+            widget->moveCursor(QTextCursor::End); // the newest line in view
+        }
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bind(QLabel* widget, const forms::Label& control) {
+    onShow([widget, &control] {
+        widget->setText(toQt(control.Caption));
+        QFont font = fontOf(control);
+        if (control.Bold)
+            font.setBold(true);
+        if (control.Link)
+            font.setUnderline(true);
+        showControl(widget, control, font);
+        if (control.Link != widget->testAttribute(Qt::WA_SetPalette)) {
+            QPalette palette; // resolves nothing: the inherited colours
+            if (control.Link)
+                palette.setColor(QPalette::WindowText, Qt::blue);
+            widget->setPalette(palette);
+        }
+    });
+}
+
+void Bindings::bind(QLabel* widget, const forms::Picture& control) {
+    onShow([widget, &control] {
+        const QString path =
+            control.File.empty() ? QString() : toQt(platform::programFolder() + "/" + control.File);
+        if (widget->property("file").toString() != path) {
+            widget->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path));
+            widget->setProperty("file", path);
+        }
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bind(QRadioButton* widget, forms::OptionButton& control) {
+    bindCheckable(widget, control, control.Caption, control.Value);
+}
+
+void Bindings::bind(QCheckBox* widget, forms::CheckBox& control) {
+    bindCheckable(widget, control, control.Caption, control.Value);
+}
+
+void Bindings::bindCheckable(QAbstractButton* widget, const forms::Control& control,
+                             const std::string& caption, bool& value) {
+    // toggled, not clicked: the option that a choice switches off follows too.
+    connect(widget, &QAbstractButton::toggled, this,
+            [this, &value](bool on) { fromUser([&] { value = on; }); });
+    onShow([widget, &control, &caption, &value] {
+        widget->setText(toQt(caption));
+        widget->setChecked(value);
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bind(QComboBox* widget, forms::ComboBox& control) {
+    // activated: the user's choice only, never show() setting the selection.
+    connect(widget, &QComboBox::activated, this,
+            [this, &control](int index) { fromUser([&] { control.ListIndex = index; }); });
+    onShow([widget, &control] {
+        QStringList items;
+        for (const std::string& item : control.Items)
+            items << toQt(item);
+        QStringList shown;
+        for (int i = 0; i < widget->count(); ++i)
+            shown << widget->itemText(i);
+        {
+            const QSignalBlocker blocker(widget);
+            if (shown != items) {
+                widget->clear();
+                widget->addItems(items);
+            }
+            widget->setCurrentIndex(control.ListIndex);
+        }
+        showControl(widget, control);
+    });
+}
+
+void Bindings::bindMenu(std::vector<MenuEntry> entries) {
+    onShow([entries = std::move(entries)] {
+        QString taken;
+        for (const auto& [action, item] : entries) {
+            if (!item->Separator)
+                action->setText(withAccessKey(item->Caption, taken));
+            action->setChecked(item->Checked);
+            action->setVisible(item->Visible);
+            action->setEnabled(item->Enabled);
+        }
+    });
+}
+
+} // namespace qtui

@@ -1,0 +1,44 @@
+// The window of a batch importer: of fixed size, the form's Frame1 at the top and Create
+// Prompts and Exit at the bottom right; its close box unloads the form.
+#pragma once
+
+#include "FormView.h"
+
+#include <QGroupBox>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace qtui {
+
+template <class F> class ImporterWindow : public QWidget {
+  protected:
+    // The window puts its controls into frame1_ and below it into layout_, then calls finish().
+    ImporterWindow(F& form, QtHost& host, const char* name)
+        : QWidget(nullptr, Qt::Window), view_(form, host, this) {
+        setObjectName(name);
+        layout_ = new QVBoxLayout(this);
+        // The window keeps the size its contents ask for: a fixed border.
+        layout_->setSizeConstraint(QLayout::SetFixedSize);
+        view_.bindTitle(form.Caption);
+        frame1_ = view_.template add<QGroupBox>(this, "Frame1", form.Frame1);
+        layout_->addWidget(frame1_);
+        view_.unloadOnClose();
+    }
+
+    // Adds the buttons below the window's own controls, and shows the form.
+    void finish() {
+        F& form = view_.form;
+        layout_->addLayout(
+            rightAligned({view_.button(this, "cmdCreatePrompts", form.cmdCreatePrompts,
+                                       &F::cmdCreatePrompts_Click),
+                          view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
+        pressButtonsOnEnter(this);
+        view_.show();
+    }
+
+    FormView<F> view_;
+    QVBoxLayout* layout_;
+    QGroupBox* frame1_;
+};
+
+} // namespace qtui

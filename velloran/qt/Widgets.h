@@ -1,0 +1,28 @@
+// Small pieces the windows are built from.
+#pragma once
+
+#include <QWidget>
+#include <initializer_list>
+
+class QHBoxLayout;
+
+namespace qtui {
+
+// A widget that draws a form's control, named as the control is.
+template <class W> W* named(QWidget* parent, const char* name) {
+    auto* widget = new W(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+// A row that keeps its widgets together at its right end.
+QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets);
+
+// Lets Enter press a focused button of a window that is not a dialog, as it does in dialogs.
+void pressButtonsOnEnter(QWidget* window);
+
+// Twips to pixels: 15 twips a pixel at 96 dpi, scaled with the screen's logical dpi.
+int twipsToPixels(int twips, double logicalDpi);
+int pixelsToTwips(int pixels, double logicalDpi);
+
+} // namespace qtui
