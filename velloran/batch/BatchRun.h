@@ -44,13 +44,13 @@ enum class PromptResult {
     Skipped,  // the dictionary vetoed the text
     NotBuilt, // nothing to build (an empty text)
     Failed,   // a step failed; the log says which
-    Pending,  // its last segjoin run is still going (a batch that overlaps runs)
 };
 
 // How a construction that has ended ended.
 PromptResult ResultOf(const construction::frmMain::Outcome& outcome);
 
-// Puts the output path and the text into the main window and runs its construct command.
+// Puts the output path and the text into the main window and runs its construct command. A
+// last run that the batch took over has not ended yet: see BatchMode::build.
 PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputPath,
                          const std::string& text);
 

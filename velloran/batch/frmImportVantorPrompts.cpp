@@ -1,6 +1,6 @@
 #include "frmImportVantorPrompts.h"
 
-#include "BatchState.h"
+#include "BatchMode.h"
 #include "FileLookup.h"
 #include "ProgramFolderLock.h"
 #include "RegistryAPI.h"
@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace batch {
@@ -176,7 +177,9 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     run_.started = true;
     // The whole batch is one construction for any other process sharing the folder.
     platform::ProgramFolderLock lock(platform::waitingNotice(host_));
-    step([&] { construction::bBatchMode = true; });
+    // Each prompt's runs are awaited in turn.
+    std::optional<BatchMode> batchMode;
+    step([&] { batchMode.emplace(main_, BatchMode::Runs::Awaited); });
     step([&] { host_.setBusy(true); });
     step([&] { run_.promptCounter = 0; });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
@@ -187,7 +190,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     step([&] { host_.setBusy(false); });
     step([&] { HideProgressWindow(host_, splash_); });
     step([&] { CompletionOffer(host_, text::kVantorLog); });
-    construction::bBatchMode = false;
+    batchMode.reset();
 }
 
 void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {

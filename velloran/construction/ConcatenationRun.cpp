@@ -1,18 +1,15 @@
 // The concatenation run: segment names go into segjoin command lines, a chunk file is made
-// after every 801 characters, and each command is run and awaited in turn. A CSV batch may
-// await a prompt's last command only after starting the next prompt's (see FinishOldestRun).
+// after every 801 characters, and each command is run and awaited in turn. A batch may take
+// over the last command's run and await it later (see BatchOutput).
 #include "frmMain.h"
 
-#include "BatchState.h"
 #include "Errors.h"
-#include "Process.h"
 #include "ProgramFolder.h"
+#include "SegjoinRun.h"
 #include "Step.h"
-#include "SystemTexts.h"
 
 #include <filesystem>
 #include <regex>
-#include <strings.h>
 #include <sys/stat.h>
 
 namespace construction {
@@ -80,31 +77,18 @@ void frmMain::AddToCommandLine(const std::string& argument) {
     }
 }
 
-void frmMain::RunCommandLine(bool mayLeaveRunning) {
+void frmMain::RunCommandLine(bool lastRun) {
     // segjoin is started by full path from the program folder, with an argument vector: a
     // path can neither split into two arguments nor add one.
     std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
     argv.insert(argv.end(), commandArgs_.begin(), commandArgs_.end());
     outcome_.built = false;
-    if (mayLeaveRunning) {
-        // The place of its report in the log is taken before the run starts, and given back
-        // empty when it cannot start.
-        const size_t gate = nBatchLogFile->hold();
-        pid_t pid = -1;
-        try {
-            pid = platform::startProcess(argv, platform::WindowStyle::Hidden);
-        } catch (...) {
-            nBatchLogFile->settle(gate, {});
-            throw;
-        }
-        pending_.push_back(PendingRun{pid, argv.back(), gate, nBatchLogFile, {}});
-        outcome_.pending = true;
+    SegjoinRun run(argv);
+    if (lastRun && batchOutput_ && batchOutput_->takesLastRun()) {
+        batchOutput_->lastRunStarted(std::move(run));
         return;
     }
-    int status = platform::runHidden(argv);
-    if (status != 0)
-        throw platform::RuntimeError(platform::err::SegjoinFailed,
-                                     platform::text::kSegjoinCouldNotBuild + argv.back());
+    run.wait();
     outcome_.built = true;
 }
 
@@ -136,48 +120,7 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
     platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
                       [&] { makeWritable(outputPath); });
     // A run that made chunk files is awaited: the next construction reuses their names.
-    RunCommandLine(overlapRuns_ && chunkNumber == 0 && bBatchMode && nBatchLogFile &&
-                   nBatchLogFile->isOpen());
-}
-
-bool frmMain::isPendingOutput(const std::string& path) const {
-    const std::filesystem::path candidate(path);
-    for (const PendingRun& run : pending_) {
-        const std::filesystem::path output(run.output);
-        if (strcasecmp(output.filename().c_str(), candidate.filename().c_str()) != 0)
-            continue;
-        const std::string a = output.has_parent_path() ? output.parent_path().string() : ".";
-        const std::string b = candidate.has_parent_path() ? candidate.parent_path().string() : ".";
-        struct stat sa, sb;
-        // Folders that cannot be told apart count as one.
-        if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 ||
-            (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
-            return true;
-    }
-    return false;
-}
-
-frmMain::Outcome frmMain::FinishOldestRun() {
-    if (pending_.empty())
-        return {};
-    PendingRun run = std::move(pending_.front());
-    pending_.pop_front();
-    const int status = platform::waitForProcess(run.pid, -1).exitStatus;
-    Outcome outcome = run.outcome;
-    outcome.pending = false;
-    std::vector<std::string> report;
-    if (status == 0) {
-        outcome.built = true;
-    } else {
-        // The same report, in the same place, as a run that was awaited at once.
-        outcome.failed = true;
-        const platform::RuntimeError e(platform::err::SegjoinFailed,
-                                       platform::text::kSegjoinCouldNotBuild + run.output);
-        report.push_back("    " + constructErrorReport(e));
-    }
-    if (run.log && run.log == nBatchLogFile)
-        run.log->settle(run.gate, report);
-    return outcome;
+    RunCommandLine(chunkNumber == 0);
 }
 
 } // namespace construction

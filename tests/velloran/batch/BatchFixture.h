@@ -2,6 +2,7 @@
 // file of their own, for the batch tests.
 #pragma once
 
+#include "BatchRun.h"
 #include "BatchState.h"
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
@@ -26,8 +27,7 @@ class BatchFixture : public ::testing::Test {
     }
     void TearDown() override {
         main.reset();
-        construction::bBatchMode = false;
-        construction::nBatchLogFile = nullptr;
+        batch::CloseBatchLog();
     }
 
     std::string log(const char* name) { return readFile(program.file(name)); }

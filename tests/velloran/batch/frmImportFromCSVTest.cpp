@@ -131,8 +131,8 @@ TEST_F(CsvImportTest, validRowsAreBuiltAndEveryRowIsLogged) {
     EXPECT_TRUE(host.programsStarted.empty());
     EXPECT_EQ(host.formsHidden, std::vector<std::string>{"frmSplashScreen"});
     EXPECT_EQ(splash.lblPromptCount.Caption, " 6");
-    EXPECT_FALSE(construction::bBatchMode);
-    EXPECT_EQ(construction::nBatchLogFile, nullptr);
+    EXPECT_FALSE(main->bBatchMode());
+    EXPECT_EQ(batch::nBatchLogFile, nullptr);
     EXPECT_FALSE(fs::exists(work.path() / "comma.wav"));
     EXPECT_FALSE(fs::exists(work.path() / "missing"));
     // The main window shows the last prompt and kept its diagnostic box.
@@ -204,7 +204,6 @@ TEST_F(CsvImportTest, failedRunsAreLoggedInTheirOwnRowsPlace) {
               (std::vector<std::string>{"Done.  5 rows processed,  2 of them were good.", kDone}));
     EXPECT_EQ(form->lastRun().failed, 2);
     EXPECT_EQ(form->lastRun().built, 2);
-    EXPECT_EQ(main->pendingRuns(), 0u);
     EXPECT_TRUE(fs::exists(work.path() / "yes.wav"));
 }
 
@@ -230,7 +229,7 @@ TEST_F(CsvImportTest, moreRowsThanA16BitCounterHoldsRunToTheirSummary) {
     EXPECT_EQ(
         host.messageTexts(),
         (std::vector<std::string>{"Done.  33000 rows processed,  0 of them were good.", kDone}));
-    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_FALSE(main->bBatchMode());
 }
 
 TEST_F(CsvImportTest, aReadOnlyLogIsReportedAndTheRunGoesOn) {
@@ -243,7 +242,7 @@ TEST_F(CsvImportTest, aReadOnlyLogIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{
                                        "Error in cmdCreatePrompts:Path/File access error", kDone}));
     EXPECT_EQ(csvLog(), "kept");
-    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_FALSE(main->bBatchMode());
     EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.formsHidden, std::vector<std::string>{"frmSplashScreen"});
 }
