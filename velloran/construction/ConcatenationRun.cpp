@@ -18,17 +18,6 @@ namespace {
 // Characters joined per segjoin run before the run goes into a chunk file.
 constexpr size_t kCharactersPerRun = 800;
 
-std::string quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
-
-// The argument as the program receives it: the caller's surrounding quotes removed.
-std::string unquoted(const std::string& argument) {
-    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
-        return argument.substr(1, argument.size() - 2);
-    return argument;
-}
-
 // Clears a read-only output file's read-only state, leaving its other permissions alone. A
 // symbolic link is left alone: the new file replaces the link, never its target.
 void makeWritable(const std::string& path) {
@@ -66,22 +55,27 @@ void refuseProgramFile(const std::string& outputPath) {
 
 } // namespace
 
-void frmMain::AddToCommandLine(const std::string& argument) {
+void frmMain::AddToCommandLine(const std::string& argument, bool quoted) {
     if (bNewCommandLine) {
         bNewCommandLine = false;
-        strCommandLine = "segjoin " + argument + " ";
-        commandArgs_.assign(1, unquoted(argument));
-    } else {
-        strCommandLine += argument + " ";
-        commandArgs_.push_back(unquoted(argument));
+        commandArgs_.clear();
     }
+    commandArgs_.push_back({argument, quoted});
+}
+
+std::string frmMain::commandLine() const {
+    std::string text = "segjoin ";
+    for (const CommandArgument& a : commandArgs_)
+        text += (a.quoted ? "\"" + a.value + "\"" : a.value) + " ";
+    return text;
 }
 
 void frmMain::RunCommandLine(bool lastRun) {
     // segjoin is started by full path from the program folder, with an argument vector: a
     // path can neither split into two arguments nor add one.
     std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
-    argv.insert(argv.end(), commandArgs_.begin(), commandArgs_.end());
+    for (const CommandArgument& a : commandArgs_)
+        argv.push_back(a.value);
     outcome_.built = false;
     SegjoinRun run(argv);
     if (lastRun && batchOutput_ && batchOutput_->takesLastRun()) {
@@ -105,17 +99,15 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
             ++chunkNumber;
             const std::string chunkPath =
                 platform::programFolder() + "/MultiWAVChunk" + std::to_string(chunkNumber) + ".wav";
-            AddToCommandLine(quoted(chunkPath));
+            AddToCommandLine(chunkPath, true);
             RunCommandLine();
-            strCommandLine.clear();
-            commandArgs_.clear();
             bNewCommandLine = true;
-            AddToCommandLine(quoted(chunkPath));
+            AddToCommandLine(chunkPath, true);
         }
     }
     for (const std::string& name : sequence.closing)
         AddToCommandLine(name);
-    AddToCommandLine(quoted(outputPath));
+    AddToCommandLine(outputPath, true);
     // A read-only mark that cannot be cleared is reported; the final run is still tried.
     platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
                       [&] { makeWritable(outputPath); });

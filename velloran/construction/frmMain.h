@@ -93,14 +93,16 @@ class frmMain : public forms::Form {
     bool bBatchMode() const { return batchOutput_ != nullptr; }
 
     short ShiftState = ShiftUndetermined;
-    // The last segjoin command line as text, for display.
-    const std::string& commandLine() const { return strCommandLine; }
+    // The last segjoin command line as text, for display: "segjoin", then every argument and a
+    // blank, the paths the construction names in double quotes.
+    std::string commandLine() const;
 
     // The diagnostic line that reports a failed step of the construct command.
     static std::string constructErrorReport(const platform::RuntimeError& e);
 
   private:
-    void AddToCommandLine(const std::string& argument);
+    // A path the construction names (a chunk file, the output) is quoted in the text form.
+    void AddToCommandLine(const std::string& argument, bool quoted = false);
     // Runs the command and waits for it; a last run the batch takes over is handed to it
     // running.
     void RunCommandLine(bool lastRun = false);
@@ -112,10 +114,13 @@ class frmMain : public forms::Form {
     alphabet::frmConstructAlphabet alphabet_;
     std::vector<forms::Form*> forms_;
 
-    std::string strCommandLine;
+    // The segjoin command being built: its arguments as segjoin receives them.
+    struct CommandArgument {
+        std::string value;
+        bool quoted = false;
+    };
+    std::vector<CommandArgument> commandArgs_;
     bool bNewCommandLine = true;
-    // The same command as an argument vector: what is really started.
-    std::vector<std::string> commandArgs_;
     Outcome outcome_;
     BatchOutput* batchOutput_ = nullptr;
 };

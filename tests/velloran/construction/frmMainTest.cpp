@@ -202,6 +202,15 @@ TEST_P(FrmMainChunkTest, longTextsAreJoinedInStagesWithoutLosingAudio) {
     // A's, and no closing shift.
     const size_t segments = c.characters - 1 + 3;
     EXPECT_EQ(readWav(out).samples.size(), 3200 + segments * 8 * 176);
+    // The last run joins the last chunk file, if any, and the rest; both paths quoted.
+    const std::string last = form->commandLine();
+    const std::string source =
+        c.chunkFiles == 0
+            ? "smallsilence.wav "
+            : "\"" + dir.file("MultiWAVChunk" + std::to_string(c.chunkFiles) + ".wav") + "\" ";
+    EXPECT_EQ(last.rfind("segjoin " + source, 0), 0u) << last;
+    const std::string destination = " \"" + out + "\" ";
+    EXPECT_EQ(last.substr(last.size() - destination.size()), destination) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrmMainChunkTest,
