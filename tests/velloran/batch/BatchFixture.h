@@ -32,6 +32,16 @@ class BatchFixture : public ::testing::Test {
 
     std::string log(const char* name) { return readFile(program.file(name)); }
 
+    // Puts the stand-in segjoin of the fixtures into the program folder, the real one beside it
+    // as segjoin.real.
+    void useStandInSegjoin() {
+        fs::rename(program.path() / "segjoin", program.path() / "segjoin.real");
+        fs::copy_file(fixturesDir() + "/segjoin-standin.sh", program.path() / "segjoin");
+        fs::permissions(program.path() / "segjoin",
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+    }
+
     PrivateProgramFolder program;
     TempDir work; // where the prompts go
     ScriptedHost host;
