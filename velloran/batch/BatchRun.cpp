@@ -97,4 +97,11 @@ void CompletionOffer(forms::Host& host, const std::string& logName) {
         platform::openInViewer(host, BatchLogPath(logName));
 }
 
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName) {
+    CreatePromptsStep(host, [] { CloseBatchLog(); });
+    CreatePromptsStep(host, [&] { host.setBusy(false); });
+    CreatePromptsStep(host, [&] { HideProgressWindow(host, splash); });
+    CreatePromptsStep(host, [&] { CompletionOffer(host, logName); });
+}
+
 } // namespace batch

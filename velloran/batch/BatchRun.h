@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Host.h"
+#include "Step.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
 
@@ -57,5 +58,19 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
 // "Done.  View log file now?"; on Yes the viewer is started on the log. Throws a RuntimeError
 // when the viewer cannot be started.
 void CompletionOffer(forms::Host& host, const std::string& logName);
+
+// One step of either importer's Create Prompts: a failure is shown in a box, "Error in
+// cmdCreatePrompts:" and its description, and the run goes on with its next step.
+template <typename Work> void CreatePromptsStep(forms::Host& host, Work&& work) {
+    platform::runStep(
+        [&host](const platform::RuntimeError& e) {
+            host.messageBox(text::kCreatePromptsError + e.description());
+        },
+        work);
+}
+
+// The closing steps of Create Prompts, each one such step: the log closed, the busy pointer
+// off, the progress window hidden, then the offer to view the log.
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName);
 
 } // namespace batch

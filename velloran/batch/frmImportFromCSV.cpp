@@ -80,13 +80,7 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
         host_.messageBox(text::kCsvNoFile);
         return;
     }
-    auto step = [this](auto&& work) {
-        platform::runStep(
-            [this](const platform::RuntimeError& e) {
-                host_.messageBox(text::kCreatePromptsError + e.description());
-            },
-            work);
-    };
+    auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_ = {};
     // The whole batch is one construction for any other process sharing the folder.
     platform::ProgramFolderLock lock(platform::waitingNotice(host_));
@@ -96,10 +90,7 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     step([&] { host_.setBusy(true); });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
     step([&] { ImportCSVRows(csvPath); });
-    step([&] { CloseBatchLog(); });
-    step([&] { host_.setBusy(false); });
-    step([&] { HideProgressWindow(host_, splash_); });
-    step([&] { CompletionOffer(host_, text::kCsvLog); });
+    EndBatchRun(host_, splash_, text::kCsvLog);
 }
 
 void frmImportFromCSV::ImportCSVRows(const std::string& path) {

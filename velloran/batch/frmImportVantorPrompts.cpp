@@ -167,13 +167,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
                          text::kWarningTitle) != forms::MsgResult::Yes)
         return;
 
-    auto step = [this](auto&& work) {
-        platform::runStep(
-            [this](const platform::RuntimeError& e) {
-                host_.messageBox(text::kCreatePromptsError + e.description());
-            },
-            work);
-    };
+    auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_.started = true;
     // The whole batch is one construction for any other process sharing the folder.
     platform::ProgramFolderLock lock(platform::waitingNotice(host_));
@@ -186,10 +180,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     step([&] { OpenBatchLog(text::kVantorLog); });
     step([&] { ScanPromptFolder(txtPromptPath.Text); });
     step([&] { ScanPromptFolder(defaultConfigurationPath()); });
-    step([&] { CloseBatchLog(); });
-    step([&] { host_.setBusy(false); });
-    step([&] { HideProgressWindow(host_, splash_); });
-    step([&] { CompletionOffer(host_, text::kVantorLog); });
+    EndBatchRun(host_, splash_, text::kVantorLog);
     batchMode.reset();
 }
 
