@@ -28,7 +28,8 @@ std::string BatchLogPath(const std::string& logName);
 // Deletes an existing log (a read-only one is refused, as an ordinary delete refuses it) and
 // creates it afresh as the open batch log. Throws a RuntimeError when either fails.
 void OpenBatchLog(const std::string& logName);
-// Appends one line to the open batch log; throws a RuntimeError when no log is open.
+// Writes one line to the open batch log, which each run creates afresh; throws a RuntimeError
+// when no log is open or the write fails.
 void WriteLogLine(const std::string& text);
 void CloseBatchLog();
 
