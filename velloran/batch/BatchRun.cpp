@@ -12,10 +12,13 @@
 #include <unistd.h>
 
 namespace batch {
+
+BatchLog* nBatchLogFile = nullptr;
+
 namespace {
 
-std::unique_ptr<construction::BatchLog>& batchLog() {
-    static std::unique_ptr<construction::BatchLog> log;
+std::unique_ptr<BatchLog>& batchLog() {
+    static std::unique_ptr<BatchLog> log;
     return log;
 }
 
@@ -42,18 +45,18 @@ void OpenBatchLog(const std::string& logName) {
         if (::unlink(path.c_str()) != 0)
             throw platform::errorFromErrno(errno);
     }
-    batchLog() = std::make_unique<construction::BatchLog>(path);
-    construction::nBatchLogFile = batchLog().get();
+    batchLog() = std::make_unique<BatchLog>(path);
+    nBatchLogFile = batchLog().get();
 }
 
 void WriteLogLine(const std::string& text) {
-    if (!construction::nBatchLogFile)
+    if (!nBatchLogFile)
         throw platform::makeError(platform::err::BadFileNameOrNumber);
-    construction::nBatchLogFile->writeLine(text);
+    nBatchLogFile->writeLine(text);
 }
 
 void CloseBatchLog() {
-    construction::nBatchLogFile = nullptr;
+    nBatchLogFile = nullptr;
     if (auto log = std::move(batchLog()))
         log->close();
 }
@@ -81,8 +84,6 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
 }
 
 PromptResult ResultOf(const construction::frmMain::Outcome& outcome) {
-    if (outcome.pending)
-        return PromptResult::Pending;
     if (outcome.failed)
         return PromptResult::Failed;
     if (outcome.skipped)
@@ -94,6 +95,13 @@ void CompletionOffer(forms::Host& host, const std::string& logName) {
     if (host.messageBox(text::kViewLogQuestion, forms::MsgButtons::YesNo, text::kViewLogTitle) ==
         forms::MsgResult::Yes)
         platform::openInViewer(host, BatchLogPath(logName));
+}
+
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName) {
+    CreatePromptsStep(host, [] { CloseBatchLog(); });
+    CreatePromptsStep(host, [&] { host.setBusy(false); });
+    CreatePromptsStep(host, [&] { HideProgressWindow(host, splash); });
+    CreatePromptsStep(host, [&] { CompletionOffer(host, logName); });
 }
 
 } // namespace batch

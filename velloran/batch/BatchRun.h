@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Host.h"
+#include "Step.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
 
@@ -27,7 +28,8 @@ std::string BatchLogPath(const std::string& logName);
 // Deletes an existing log (a read-only one is refused, as an ordinary delete refuses it) and
 // creates it afresh as the open batch log. Throws a RuntimeError when either fails.
 void OpenBatchLog(const std::string& logName);
-// Appends one line to the open batch log; throws a RuntimeError when no log is open.
+// Writes one line to the open batch log, which each run creates afresh; throws a RuntimeError
+// when no log is open or the write fails.
 void WriteLogLine(const std::string& text);
 void CloseBatchLog();
 
@@ -44,18 +46,32 @@ enum class PromptResult {
     Skipped,  // the dictionary vetoed the text
     NotBuilt, // nothing to build (an empty text)
     Failed,   // a step failed; the log says which
-    Pending,  // its last segjoin run is still going (a batch that overlaps runs)
 };
 
 // How a construction that has ended ended.
 PromptResult ResultOf(const construction::frmMain::Outcome& outcome);
 
-// Puts the output path and the text into the main window and runs its construct command.
+// Puts the output path and the text into the main window and runs its construct command. A
+// last run that the batch took over has not ended yet: see BatchMode::build.
 PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputPath,
                          const std::string& text);
 
 // "Done.  View log file now?"; on Yes the viewer is started on the log. Throws a RuntimeError
 // when the viewer cannot be started.
 void CompletionOffer(forms::Host& host, const std::string& logName);
+
+// One step of either importer's Create Prompts: a failure is shown in a box, "Error in
+// cmdCreatePrompts:" and its description, and the run goes on with its next step.
+template <typename Work> void CreatePromptsStep(forms::Host& host, Work&& work) {
+    platform::runStep(
+        [&host](const platform::RuntimeError& e) {
+            host.messageBox(text::kCreatePromptsError + e.description());
+        },
+        work);
+}
+
+// The closing steps of Create Prompts, each one such step: the log closed, the busy pointer
+// off, the progress window hidden, then the offer to view the log.
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName);
 
 } // namespace batch

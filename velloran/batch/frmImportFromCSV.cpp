@@ -1,5 +1,6 @@
 #include "frmImportFromCSV.h"
 
+#include "BatchMode.h"
 #include "BatchState.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
@@ -79,13 +80,7 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
         host_.messageBox(text::kCsvNoFile);
         return;
     }
-    auto step = [this](auto&& work) {
-        platform::runStep(
-            [this](const platform::RuntimeError& e) {
-                host_.messageBox(text::kCreatePromptsError + e.description());
-            },
-            work);
-    };
+    auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_ = {};
     // The whole batch is one construction for any other process sharing the folder.
     platform::ProgramFolderLock lock(platform::waitingNotice(host_));
@@ -95,18 +90,14 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     step([&] { host_.setBusy(true); });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
     step([&] { ImportCSVRows(csvPath); });
-    step([&] { CloseBatchLog(); });
-    step([&] { host_.setBusy(false); });
-    step([&] { HideProgressWindow(host_, splash_); });
-    step([&] { CompletionOffer(host_, text::kCsvLog); });
+    EndBatchRun(host_, splash_, text::kCsvLog);
 }
 
 void frmImportFromCSV::ImportCSVRows(const std::string& path) {
-    construction::bBatchMode = true;
     run_ = {};
-    // A prompt's segjoin run goes on while the next row is read and its prompt prepared; rows
-    // are counted, and their log lines written, in their own order all the same.
-    main_.setOverlappingRuns(true);
+    // A prompt's last segjoin run goes on while the next row is read and its prompt prepared;
+    // rows are counted, and their log lines written, in their own order all the same.
+    BatchMode batch(main_, BatchMode::Runs::Overlapped);
     auto countRow = [this](PromptResult result) {
         // A construction that failed is not a good row; its log lines say why.
         if (result == PromptResult::Failed)
@@ -120,14 +111,14 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
     };
     // Rows whose run is still going come first; `keep` of them may go on running.
     auto finishRuns = [&](size_t keep) {
-        while (main_.pendingRuns() > keep)
-            countRow(ResultOf(main_.FinishOldestRun()));
+        while (batch.runsGoing() > keep)
+            batch.finishOldest(countRow);
     };
     auto countInvalid = [&](const char* why) {
         finishRuns(0);
         ++run_.invalid;
-        WriteLogLine(why);
-        WriteLogLine("");
+        batch.writeLine(why);
+        batch.writeLine("");
         ++run_.rows;
         UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
     };
@@ -136,7 +127,7 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         file.readLine(); // the header
         while (!file.atEnd()) {
             const std::string row = file.readLine();
-            WriteLogLine(row);
+            batch.writeLine(row);
             const std::optional<CsvRow> fields =
                 ParseCSVRow(row, path, [this](const std::string& line) { main_.DiagOutput(line); });
             if (!fields) {
@@ -145,18 +136,18 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
             }
             const std::string& output = fields->file;
             // The file a run still writes is neither probed nor written again until it is done.
-            if (main_.isPendingOutput(output))
+            if (batch.isWriting(output))
                 finishRuns(0);
             if (!bIsLegalFileName(output)) {
                 countInvalid(text::kInvalidFileName);
                 continue;
             }
-            const PromptResult result = BuildPrompt(main_, output, fields->text);
-            if (result == PromptResult::Pending) {
-                finishRuns(1);
-            } else {
+            // The previous row's run is awaited only once this row's has started.
+            if (const std::optional<PromptResult> result = batch.build(output, fields->text)) {
                 finishRuns(0);
-                countRow(result);
+                countRow(*result);
+            } else {
+                finishRuns(1);
             }
         }
         finishRuns(0);
@@ -165,17 +156,14 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
             "Done. " + platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
             platform::withSignBlank(static_cast<long>(run_.good)) + " of them were good.");
     } catch (const std::exception&) {
-        // The row processing ends here; the log keeps what was written so far, and no run is
-        // left going.
-        while (main_.pendingRuns() > 0) {
-            try {
-                main_.FinishOldestRun();
-            } catch (const std::exception&) {
-            }
-        }
+        // The row processing ends here, without its summary; the log keeps what was written so
+        // far. No run is left going, and each one's row counts.
+        batch.finishAllUnlogged(countRow);
+        // A failure while the log is open is Create Prompts' to report. Without a log the rows
+        // never started: the log's own failure was reported when it could not be opened.
+        if (nBatchLogFile && nBatchLogFile->isOpen())
+            throw;
     }
-    main_.setOverlappingRuns(false);
-    construction::bBatchMode = false;
 }
 
 bool frmImportFromCSV::bIsLegalFileName(const std::string& name) {

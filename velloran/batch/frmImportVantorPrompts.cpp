@@ -1,6 +1,6 @@
 #include "frmImportVantorPrompts.h"
 
-#include "BatchState.h"
+#include "BatchMode.h"
 #include "FileLookup.h"
 #include "ProgramFolderLock.h"
 #include "RegistryAPI.h"
@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace batch {
@@ -166,28 +167,21 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
                          text::kWarningTitle) != forms::MsgResult::Yes)
         return;
 
-    auto step = [this](auto&& work) {
-        platform::runStep(
-            [this](const platform::RuntimeError& e) {
-                host_.messageBox(text::kCreatePromptsError + e.description());
-            },
-            work);
-    };
+    auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_.started = true;
     // The whole batch is one construction for any other process sharing the folder.
     platform::ProgramFolderLock lock(platform::waitingNotice(host_));
-    step([&] { construction::bBatchMode = true; });
+    // Each prompt's runs are awaited in turn.
+    std::optional<BatchMode> batchMode;
+    step([&] { batchMode.emplace(main_, BatchMode::Runs::Awaited); });
     step([&] { host_.setBusy(true); });
     step([&] { run_.promptCounter = 0; });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
     step([&] { OpenBatchLog(text::kVantorLog); });
     step([&] { ScanPromptFolder(txtPromptPath.Text); });
     step([&] { ScanPromptFolder(defaultConfigurationPath()); });
-    step([&] { CloseBatchLog(); });
-    step([&] { host_.setBusy(false); });
-    step([&] { HideProgressWindow(host_, splash_); });
-    step([&] { CompletionOffer(host_, text::kVantorLog); });
-    construction::bBatchMode = false;
+    EndBatchRun(host_, splash_, text::kVantorLog);
+    batchMode.reset();
 }
 
 void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {

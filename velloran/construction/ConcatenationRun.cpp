@@ -1,18 +1,15 @@
 // The concatenation run: segment names go into segjoin command lines, a chunk file is made
-// after every 801 characters, and each command is run and awaited in turn. A CSV batch may
-// await a prompt's last command only after starting the next prompt's (see FinishOldestRun).
+// after every 801 characters, and each command is run and awaited in turn. A batch may take
+// over the last command's run and await it later (see BatchOutput).
 #include "frmMain.h"
 
-#include "BatchState.h"
 #include "Errors.h"
-#include "Process.h"
 #include "ProgramFolder.h"
+#include "SegjoinRun.h"
 #include "Step.h"
-#include "SystemTexts.h"
 
 #include <filesystem>
 #include <regex>
-#include <strings.h>
 #include <sys/stat.h>
 
 namespace construction {
@@ -20,17 +17,6 @@ namespace {
 
 // Characters joined per segjoin run before the run goes into a chunk file.
 constexpr size_t kCharactersPerRun = 800;
-
-std::string quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
-
-// The argument as the program receives it: the caller's surrounding quotes removed.
-std::string unquoted(const std::string& argument) {
-    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
-        return argument.substr(1, argument.size() - 2);
-    return argument;
-}
 
 // Clears a read-only output file's read-only state, leaving its other permissions alone. A
 // symbolic link is left alone: the new file replaces the link, never its target.
@@ -69,42 +55,34 @@ void refuseProgramFile(const std::string& outputPath) {
 
 } // namespace
 
-void frmMain::AddToCommandLine(const std::string& argument) {
+void frmMain::AddToCommandLine(const std::string& argument, bool quoted) {
     if (bNewCommandLine) {
         bNewCommandLine = false;
-        strCommandLine = "segjoin " + argument + " ";
-        commandArgs_.assign(1, unquoted(argument));
-    } else {
-        strCommandLine += argument + " ";
-        commandArgs_.push_back(unquoted(argument));
+        commandArgs_.clear();
     }
+    commandArgs_.push_back({argument, quoted});
 }
 
-void frmMain::RunCommandLine(bool mayLeaveRunning) {
+std::string frmMain::commandLine() const {
+    std::string text = "segjoin ";
+    for (const CommandArgument& a : commandArgs_)
+        text += (a.quoted ? "\"" + a.value + "\"" : a.value) + " ";
+    return text;
+}
+
+void frmMain::RunCommandLine(bool lastRun) {
     // segjoin is started by full path from the program folder, with an argument vector: a
     // path can neither split into two arguments nor add one.
     std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
-    argv.insert(argv.end(), commandArgs_.begin(), commandArgs_.end());
+    for (const CommandArgument& a : commandArgs_)
+        argv.push_back(a.value);
     outcome_.built = false;
-    if (mayLeaveRunning) {
-        // The place of its report in the log is taken before the run starts, and given back
-        // empty when it cannot start.
-        const size_t gate = nBatchLogFile->hold();
-        pid_t pid = -1;
-        try {
-            pid = platform::startProcess(argv, platform::WindowStyle::Hidden);
-        } catch (...) {
-            nBatchLogFile->settle(gate, {});
-            throw;
-        }
-        pending_.push_back(PendingRun{pid, argv.back(), gate, nBatchLogFile, {}});
-        outcome_.pending = true;
+    SegjoinRun run(argv);
+    if (lastRun && batchOutput_ && batchOutput_->takesLastRun()) {
+        batchOutput_->lastRunStarted(std::move(run));
         return;
     }
-    int status = platform::runHidden(argv);
-    if (status != 0)
-        throw platform::RuntimeError(platform::err::SegjoinFailed,
-                                     platform::text::kSegjoinCouldNotBuild + argv.back());
+    run.wait();
     outcome_.built = true;
 }
 
@@ -121,63 +99,20 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
             ++chunkNumber;
             const std::string chunkPath =
                 platform::programFolder() + "/MultiWAVChunk" + std::to_string(chunkNumber) + ".wav";
-            AddToCommandLine(quoted(chunkPath));
+            AddToCommandLine(chunkPath, true);
             RunCommandLine();
-            strCommandLine.clear();
-            commandArgs_.clear();
             bNewCommandLine = true;
-            AddToCommandLine(quoted(chunkPath));
+            AddToCommandLine(chunkPath, true);
         }
     }
     for (const std::string& name : sequence.closing)
         AddToCommandLine(name);
-    AddToCommandLine(quoted(outputPath));
+    AddToCommandLine(outputPath, true);
     // A read-only mark that cannot be cleared is reported; the final run is still tried.
     platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
                       [&] { makeWritable(outputPath); });
     // A run that made chunk files is awaited: the next construction reuses their names.
-    RunCommandLine(overlapRuns_ && chunkNumber == 0 && bBatchMode && nBatchLogFile &&
-                   nBatchLogFile->isOpen());
-}
-
-bool frmMain::isPendingOutput(const std::string& path) const {
-    const std::filesystem::path candidate(path);
-    for (const PendingRun& run : pending_) {
-        const std::filesystem::path output(run.output);
-        if (strcasecmp(output.filename().c_str(), candidate.filename().c_str()) != 0)
-            continue;
-        const std::string a = output.has_parent_path() ? output.parent_path().string() : ".";
-        const std::string b = candidate.has_parent_path() ? candidate.parent_path().string() : ".";
-        struct stat sa, sb;
-        // Folders that cannot be told apart count as one.
-        if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0 ||
-            (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino))
-            return true;
-    }
-    return false;
-}
-
-frmMain::Outcome frmMain::FinishOldestRun() {
-    if (pending_.empty())
-        return {};
-    PendingRun run = std::move(pending_.front());
-    pending_.pop_front();
-    const int status = platform::waitForProcess(run.pid, -1).exitStatus;
-    Outcome outcome = run.outcome;
-    outcome.pending = false;
-    std::vector<std::string> report;
-    if (status == 0) {
-        outcome.built = true;
-    } else {
-        // The same report, in the same place, as a run that was awaited at once.
-        outcome.failed = true;
-        const platform::RuntimeError e(platform::err::SegjoinFailed,
-                                       platform::text::kSegjoinCouldNotBuild + run.output);
-        report.push_back("    " + constructErrorReport(e));
-    }
-    if (run.log && run.log == nBatchLogFile)
-        run.log->settle(run.gate, report);
-    return outcome;
+    RunCommandLine(chunkNumber == 0);
 }
 
 } // namespace construction

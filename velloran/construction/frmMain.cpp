@@ -1,6 +1,5 @@
 #include "frmMain.h"
 
-#include "BatchState.h"
 #include "Errors.h"
 #include "Module1.h"
 #include "Process.h"
@@ -15,9 +14,6 @@
 #include <cstdlib>
 
 namespace construction {
-
-bool bBatchMode = false;
-BatchLog* nBatchLogFile = nullptr;
 
 namespace {
 
@@ -75,12 +71,6 @@ frmMain::frmMain(forms::Host& host) : host_(host), translation_(host), alphabet_
     translation_.setDiagOutput([this](const std::string& line) { DiagOutput(line); });
 }
 
-frmMain::~frmMain() {
-    // No run outlives the window that started it.
-    for (const PendingRun& run : pending_)
-        platform::waitForProcess(run.pid, -1);
-}
-
 void frmMain::Form_Load(bool refuseRemoteSession) {
     mdlPriority::SetProcessPriority(mdlPriority::BELOW_NORMAL_PRIORITY_CLASS);
     if (refuseRemoteSession && platform::isRemoteSession()) {
@@ -88,15 +78,13 @@ void frmMain::Form_Load(bool refuseRemoteSession) {
         host_.endProgram();
         return;
     }
-    bBatchMode = false;
+    setBatchOutput(nullptr);
     LoadDictionary();
 }
 
 void frmMain::DiagOutput(const std::string& line) {
-    if (bBatchMode) {
-        if (!nBatchLogFile || !nBatchLogFile->isOpen())
-            throw platform::makeError(platform::err::BadFileNameOrNumber);
-        nBatchLogFile->writeLine("    " + line);
+    if (batchOutput_) {
+        batchOutput_->DiagOutput(line);
     } else {
         txtDiag.Text += line + "\r\n";
     }
@@ -136,7 +124,7 @@ void frmMain::cmdConstructWavFromString_Click() {
     bool skip = false;
     step([&] { host_.setBusy(true); });
     ShiftState = ShiftUndetermined;
-    if (!bBatchMode)
+    if (!bBatchMode())
         txtDiag.Text.clear();
     bNewCommandLine = true;
     step([&] { platform::changeFolder(platform::programFolder()); });
@@ -165,10 +153,8 @@ void frmMain::cmdConstructWavFromString_Click() {
     }
     step([&] { DiagOutput(""); });
     step([&] { host_.setBusy(false); });
-    if (outcome_.pending)
-        pending_.back().outcome = outcome_;
 
-    if (!bBatchMode) {
+    if (!bBatchMode()) {
         if (!skip && !outcome_.built) {
             // Copying a missing or stale file and saying "Done." would hide the failure; and
             // the recording before it must not stand in for this one at the next paste.

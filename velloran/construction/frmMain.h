@@ -2,6 +2,7 @@
 // and the menus that open the other tools. Plain C++; a view draws it and forwards events.
 #pragma once
 
+#include "BatchOutput.h"
 #include "Controls.h"
 #include "Encoder.h"
 #include "Errors.h"
@@ -9,19 +10,14 @@
 #include "Translation.h"
 #include "frmConstructAlphabet.h"
 
-#include <deque>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace construction {
 
-class BatchLog;
-
 class frmMain : public forms::Form {
   public:
     explicit frmMain(forms::Host& host);
-    ~frmMain() override;
     const char* formName() const override { return "frmMain"; }
 
     // Controls.
@@ -60,6 +56,7 @@ class frmMain : public forms::Form {
     void Form_Unload();
 
     // Public operations used across the program.
+    // Into the box, or in batch mode to the batch.
     void DiagOutput(const std::string& text);
     void LoadDictionary() { translation_.LoadDictionary(); }
     std::string FilterDictionary(const std::string& text) {
@@ -81,62 +78,51 @@ class frmMain : public forms::Form {
     // forms::UnknownFormError when no window of that name is registered.
     void openForm(const std::string& name, bool modal);
 
-    // How the last construction ended, for callers that report an exit status.
+    // How the last construction ended, for callers that report an exit status. A last run
+    // handed over to a batch has not built anything yet: the batch knows how it ends.
     struct Outcome {
         bool failed = false;  // a step or a segjoin run failed
         bool skipped = false; // the dictionary vetoed the text
         bool built = false;   // the last segjoin run built the output file
-        bool pending = false; // the last segjoin run is still going: see FinishOldestRun
     };
     const Outcome& lastOutcome() const { return outcome_; }
 
-    // In a batch, the last segjoin run of a construction that made no chunk files may be left
-    // running while the batch goes on with its next prompt; the batch log keeps its lines in
-    // order meanwhile. Off until a batch turns it on.
-    void setOverlappingRuns(bool on) { overlapRuns_ = on; }
-    // Runs left running, oldest first.
-    size_t pendingRuns() const { return pending_.size(); }
-    // True when a run left running writes the file that the path names: the same folder and
-    // a name that is equal without regard to case, as segjoin matches it.
-    bool isPendingOutput(const std::string& path) const;
-    // Waits for the oldest run left running, reports its failure in its place in the batch
-    // log and returns how its construction ended. Throws a RuntimeError when the log cannot
-    // be written; the run is finished all the same.
-    Outcome FinishOldestRun();
+    // Batch mode: on while a batch has set its output, off again with nullptr (and at
+    // Form_Load).
+    void setBatchOutput(BatchOutput* output) { batchOutput_ = output; }
+    bool bBatchMode() const { return batchOutput_ != nullptr; }
 
     short ShiftState = ShiftUndetermined;
-    // The last segjoin command line as text, for display.
-    const std::string& commandLine() const { return strCommandLine; }
+    // The last segjoin command line as text, for display: "segjoin", then every argument and a
+    // blank, the paths the construction names in double quotes.
+    std::string commandLine() const;
+
+    // The diagnostic line that reports a failed step of the construct command.
+    static std::string constructErrorReport(const platform::RuntimeError& e);
 
   private:
-    void AddToCommandLine(const std::string& argument);
-    // Runs the command and waits for it, or, when it may be left running, starts it and
-    // holds its place in the batch log.
-    void RunCommandLine(bool mayLeaveRunning = false);
+    // A path the construction names (a chunk file, the output) is quoted in the text form.
+    void AddToCommandLine(const std::string& argument, bool quoted = false);
+    // Runs the command and waits for it; a last run the batch takes over is handed to it
+    // running.
+    void RunCommandLine(bool lastRun = false);
     void ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath);
     void reportConstructError(const platform::RuntimeError& e);
-    static std::string constructErrorReport(const platform::RuntimeError& e);
 
     forms::Host& host_;
     translation::Translation translation_;
     alphabet::frmConstructAlphabet alphabet_;
     std::vector<forms::Form*> forms_;
 
-    std::string strCommandLine;
-    bool bNewCommandLine = true;
-    // The same command as an argument vector: what is really started.
-    std::vector<std::string> commandArgs_;
-    Outcome outcome_;
-
-    struct PendingRun {
-        pid_t pid = -1;
-        std::string output;
-        size_t gate = 0;
-        BatchLog* log = nullptr;
-        Outcome outcome;
+    // The segjoin command being built: its arguments as segjoin receives them.
+    struct CommandArgument {
+        std::string value;
+        bool quoted = false;
     };
-    std::deque<PendingRun> pending_;
-    bool overlapRuns_ = false;
+    std::vector<CommandArgument> commandArgs_;
+    bool bNewCommandLine = true;
+    Outcome outcome_;
+    BatchOutput* batchOutput_ = nullptr;
 };
 
 // The texts of the main window.

@@ -2,6 +2,7 @@
 // file of their own, for the batch tests.
 #pragma once
 
+#include "BatchRun.h"
 #include "BatchState.h"
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
@@ -26,11 +27,20 @@ class BatchFixture : public ::testing::Test {
     }
     void TearDown() override {
         main.reset();
-        construction::bBatchMode = false;
-        construction::nBatchLogFile = nullptr;
+        batch::CloseBatchLog();
     }
 
     std::string log(const char* name) { return readFile(program.file(name)); }
+
+    // Puts the stand-in segjoin of the fixtures into the program folder, the real one beside it
+    // as segjoin.real.
+    void useStandInSegjoin() {
+        fs::rename(program.path() / "segjoin", program.path() / "segjoin.real");
+        fs::copy_file(fixturesDir() + "/segjoin-standin.sh", program.path() / "segjoin");
+        fs::permissions(program.path() / "segjoin",
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+    }
 
     PrivateProgramFolder program;
     TempDir work; // where the prompts go

@@ -50,7 +50,7 @@ TEST_F(BatchRunTest, logStartsAfreshAndRefusesAReadOnlyOldOne) {
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), platform::err::PathFileAccessError);
     }
-    EXPECT_EQ(construction::nBatchLogFile, nullptr);
+    EXPECT_EQ(batch::nBatchLogFile, nullptr);
     EXPECT_EQ(readFile(path), "new run\r\n");
 }
 

@@ -1,7 +1,9 @@
 #include "frmImportFromCSV.h"
 #include "BatchFixture.h"
 
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace batchtest;
@@ -10,6 +12,34 @@ using batch::frmImportFromCSV;
 namespace {
 
 const char kDone[] = "Done.  View log file now?";
+
+// A file size limit on this process for the object's life, with SIGXFSZ ignored: a write past
+// the limit fails (EFBIG) instead of ending the process.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(size_t bytes) {
+        if (::getrlimit(RLIMIT_FSIZE, &old_) != 0 || old_.rlim_max < bytes)
+            return;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        if (active_)
+            ::setrlimit(RLIMIT_FSIZE, &old_);
+        if (oldHandler_ != SIG_ERR)
+            std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return active_; }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_ERR;
+    bool active_ = false;
+};
 
 class CsvImportTest : public BatchFixture {
   protected:
@@ -131,8 +161,8 @@ TEST_F(CsvImportTest, validRowsAreBuiltAndEveryRowIsLogged) {
     EXPECT_TRUE(host.programsStarted.empty());
     EXPECT_EQ(host.formsHidden, std::vector<std::string>{"frmSplashScreen"});
     EXPECT_EQ(splash.lblPromptCount.Caption, " 6");
-    EXPECT_FALSE(construction::bBatchMode);
-    EXPECT_EQ(construction::nBatchLogFile, nullptr);
+    EXPECT_FALSE(main->bBatchMode());
+    EXPECT_EQ(batch::nBatchLogFile, nullptr);
     EXPECT_FALSE(fs::exists(work.path() / "comma.wav"));
     EXPECT_FALSE(fs::exists(work.path() / "missing"));
     // The main window shows the last prompt and kept its diagnostic box.
@@ -204,21 +234,58 @@ TEST_F(CsvImportTest, failedRunsAreLoggedInTheirOwnRowsPlace) {
               (std::vector<std::string>{"Done.  5 rows processed,  2 of them were good.", kDone}));
     EXPECT_EQ(form->lastRun().failed, 2);
     EXPECT_EQ(form->lastRun().built, 2);
-    EXPECT_EQ(main->pendingRuns(), 0u);
     EXPECT_TRUE(fs::exists(work.path() / "yes.wav"));
 }
 
 // A later row that names the same file, in another spelling, replaces what the earlier row
-// wrote, however long the earlier row's run takes.
+// wrote: it waits for the earlier row's run, which the stand-in segjoin holds back.
 TEST_F(CsvImportTest, aLaterRowForTheSameFileWins) {
+    useStandInSegjoin();
     fs::create_directory_symlink(work.path(), work.path() / "link");
-    const std::string longText(800, 'A'); // the longest text joined in one run
-    choose("FILE, TEXT\r\nsame.wav, " + longText + "\r\nlink/SAME.WAV, Short\r\n" +
-           "ref.wav, Short\r\n");
+    const std::string held = work.file("held");
+    ScopedEnv slow("SEGJOIN_STANDIN_SLOW", work.file("same.wav").c_str());
+    ScopedEnv mark("SEGJOIN_STANDIN_MARK", held.c_str());
+    choose("FILE, TEXT\r\nsame.wav, Slow\r\nlink/SAME.WAV, Short\r\nref.wav, Short\r\n");
     form->cmdCreatePrompts_Click();
+    ASSERT_TRUE(fs::exists(held)) << "the stand-in did not hold the first run back";
     EXPECT_EQ(form->lastRun().built, 3);
     EXPECT_FALSE(fs::exists(work.path() / "SAME.WAV"));
-    EXPECT_EQ(readFile(work.file("same.wav")), readFile(work.file("ref.wav")));
+    EXPECT_TRUE(readFile(work.file("same.wav")) == readFile(work.file("ref.wav")))
+        << "same.wav does not hold the later row's prompt";
+}
+
+// A log that stops taking lines part-way: the run still going is awaited and its row counted,
+// and the failure is Create Prompts' error, naming the log.
+TEST_F(CsvImportTest, aLogWriteThatFailsEndsTheRowsButEveryStartedRowIsCounted) {
+    useStandInSegjoin(); // segjoin's own files are not held to the limit below
+    choose("FILE, TEXT\r\na.wav, A\r\nb.wav, B\r\nc.wav, C\r\n");
+    // Row a's lines and b's row line fit; b's next line is written once a's run is reaped,
+    // after b's run has started.
+    const std::string fits = builtRow("a.wav, A", "a.wav", "A") + "b.wav, B\r\n";
+    {
+        FileSizeLimit limit(fits.size());
+        if (!limit.active())
+            GTEST_SKIP() << "cannot limit the file size of this process";
+        form->cmdCreatePrompts_Click();
+    }
+    EXPECT_EQ(csvLog(), fits);
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{
+                  "Error in cmdCreatePrompts:the batch log could not be written: " +
+                      program.file("CSVPromptConstruction.log") + " (Path/File access error)",
+                  kDone}));
+    const frmImportFromCSV::Run& run = form->lastRun();
+    EXPECT_FALSE(run.completed);
+    EXPECT_EQ(run.rows, 2);
+    EXPECT_EQ(run.good, 2);
+    EXPECT_EQ(run.built, 2);
+    EXPECT_EQ(splash.lblPromptCount.Caption, " 2");
+    // b's run ran to its end: its prompt is as long as a's.
+    EXPECT_EQ(readWav(work.file("b.wav")).samples.size(),
+              readWav(work.file("a.wav")).samples.size());
+    EXPECT_FALSE(fs::exists(work.path() / "c.wav"));
+    EXPECT_FALSE(main->bBatchMode());
+    EXPECT_EQ(batch::nBatchLogFile, nullptr);
 }
 
 TEST_F(CsvImportTest, moreRowsThanA16BitCounterHoldsRunToTheirSummary) {
@@ -230,7 +297,7 @@ TEST_F(CsvImportTest, moreRowsThanA16BitCounterHoldsRunToTheirSummary) {
     EXPECT_EQ(
         host.messageTexts(),
         (std::vector<std::string>{"Done.  33000 rows processed,  0 of them were good.", kDone}));
-    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_FALSE(main->bBatchMode());
 }
 
 TEST_F(CsvImportTest, aReadOnlyLogIsReportedAndTheRunGoesOn) {
@@ -243,7 +310,7 @@ TEST_F(CsvImportTest, aReadOnlyLogIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{
                                        "Error in cmdCreatePrompts:Path/File access error", kDone}));
     EXPECT_EQ(csvLog(), "kept");
-    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_FALSE(main->bBatchMode());
     EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(host.formsHidden, std::vector<std::string>{"frmSplashScreen"});
 }

@@ -172,7 +172,7 @@ TEST_F(VantorTest, everyPromptReplacesItsRecordingInPlaceSubfoldersFirst) {
     EXPECT_EQ(host.progressLines.back(), "Prompts processed: 5");
     EXPECT_EQ(splash.lblPromptCount.Caption, " 5");
     EXPECT_EQ(host.messageTexts(), std::vector<std::string>{kDone});
-    EXPECT_FALSE(construction::bBatchMode);
+    EXPECT_FALSE(main->bBatchMode());
     EXPECT_EQ(host.busyChanges.front(), true);
     EXPECT_EQ(host.busy, false);
 

@@ -1,5 +1,4 @@
 #include "frmMain.h"
-#include "BatchState.h"
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
 #include "TestSupport.h"
@@ -29,11 +28,7 @@ class FrmMainTest : public ::testing::Test {
         out = dir.file("out.wav");
         form->txtOutputFileName.Text = out;
     }
-    void TearDown() override {
-        form.reset();
-        construction::bBatchMode = false;
-        construction::nBatchLogFile = nullptr;
-    }
+    void TearDown() override { form.reset(); }
 
     void build(const std::string& text, bool translate = true) {
         form->txtInputText.Text = text;
@@ -114,21 +109,76 @@ TEST_F(FrmMainTest, dictionaryVetoBuildsNothingButStillCopiesExistingFile) {
     EXPECT_TRUE(form->lastOutcome().skipped);
 }
 
-TEST_F(FrmMainTest, batchModeWritesIndentedLinesToTheLog) {
-    construction::BatchLog log(dir.file("batch.log"));
-    construction::bBatchMode = true;
-    construction::nBatchLogFile = &log;
+// A batch's side of the constructions: it keeps their lines and, when it takes them, their
+// last runs.
+struct RecordingBatch : construction::BatchOutput {
+    void DiagOutput(const std::string& line) override {
+        lines.push_back(line);
+        if (!runs.empty())
+            ++linesAfterRun;
+    }
+    bool takesLastRun() const override { return takesRuns; }
+    void lastRunStarted(construction::SegjoinRun run) override { runs.push_back(std::move(run)); }
+
+    bool takesRuns = false;
+    std::vector<std::string> lines;
+    std::vector<construction::SegjoinRun> runs;
+    size_t linesAfterRun = 0;
+};
+
+TEST_F(FrmMainTest, batchModeSendsTheLinesToTheBatchAndLeavesTheWindowAlone) {
+    RecordingBatch batch;
+    form->setBatchOutput(&batch);
+    EXPECT_TRUE(form->bBatchMode());
     form->txtDiag.Text = "from before";
     build("A*", false);
-    log.close();
-    EXPECT_EQ(readFile(dir.file("batch.log")),
-              "    File path=" + out + "\r\n    Original String=A*\r\n" +
-                  "        '*' character not supported by Boudot protocol!  Skipped.\r\n" +
-                  "    New Text=A*\r\n    \r\n");
+    EXPECT_EQ(batch.lines,
+              (std::vector<std::string>{"File path=" + out, "Original String=A*",
+                                        "    '*' character not supported by Boudot protocol!  "
+                                        "Skipped.",
+                                        "New Text=A*", ""}));
     EXPECT_EQ(form->txtDiag.Text, "from before");
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.clipboardWaves.empty());
+    EXPECT_TRUE(batch.runs.empty()); // awaited: this batch does not take runs
+    EXPECT_TRUE(form->lastOutcome().built);
     EXPECT_TRUE(fs::exists(out));
+
+    form->Form_Load(); // batch mode ends with the window's load
+    EXPECT_FALSE(form->bBatchMode());
+}
+
+TEST_F(FrmMainTest, aBatchThatTakesRunsGetsTheLastOneRunningUnlessChunkFilesWereMade) {
+    RecordingBatch batch;
+    batch.takesRuns = true;
+    form->setBatchOutput(&batch);
+    build("A", false);
+    ASSERT_EQ(batch.runs.size(), 1u);
+    EXPECT_EQ(batch.runs[0].output(), out);
+    // Only the lines after the run's start wait for its outcome.
+    EXPECT_EQ(batch.linesAfterRun, 2u);
+    EXPECT_FALSE(form->lastOutcome().built);
+    EXPECT_FALSE(form->lastOutcome().failed);
+    batch.runs[0].wait();
+    EXPECT_EQ(readFile(out).substr(0, 4), "RIFF");
+
+    // The chunk files' names come again in the next construction: such a run is awaited.
+    build(std::string(801, 'A'), false);
+    EXPECT_EQ(batch.runs.size(), 1u);
+    EXPECT_TRUE(form->lastOutcome().built);
+
+    // A failure shows when the run is awaited, in the construction's own words.
+    fs::remove(dir.path() / "h.wav");
+    build("Hi", false);
+    ASSERT_EQ(batch.runs.size(), 2u);
+    try {
+        batch.runs[1].wait();
+        FAIL() << "segjoin built a text without its segment";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(frmMain::constructErrorReport(e),
+                  "(error):1002 (segjoin could not build " + out +
+                      ") in procedure cmdConstructWavFromString_Click of Form frmMain");
+    }
 }
 
 // Chunk runs: every 801 characters the run so far goes into a chunk file.
@@ -152,6 +202,15 @@ TEST_P(FrmMainChunkTest, longTextsAreJoinedInStagesWithoutLosingAudio) {
     // A's, and no closing shift.
     const size_t segments = c.characters - 1 + 3;
     EXPECT_EQ(readWav(out).samples.size(), 3200 + segments * 8 * 176);
+    // The last run joins the last chunk file, if any, and the rest; both paths quoted.
+    const std::string last = form->commandLine();
+    const std::string source =
+        c.chunkFiles == 0
+            ? "smallsilence.wav "
+            : "\"" + dir.file("MultiWAVChunk" + std::to_string(c.chunkFiles) + ".wav") + "\" ";
+    EXPECT_EQ(last.rfind("segjoin " + source, 0), 0u) << last;
+    const std::string destination = " \"" + out + "\" ";
+    EXPECT_EQ(last.substr(last.size() - destination.size()), destination) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrmMainChunkTest,
