@@ -47,8 +47,10 @@ void tracePosition(Position position) {
                 static_cast<unsigned>(position));
 }
 
-// The finished output reaches the disk before it takes the old file's place: off, since a
-// prompt is built again from its text and the cost showed in a batch.
+// Whether the finished output is flushed to the disk before it takes the old file's place.
+// Off: it made each run about a third slower (60 segments: 38 ms against 28). Without it a
+// crash of the whole system just after the rename may leave the output incomplete on some
+// file systems; the prompt is then built again from its text.
 constexpr bool kSyncOutput = false;
 
 // The sources as they will be opened: each name as it exists, else in whatever letter case
