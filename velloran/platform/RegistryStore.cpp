@@ -17,6 +17,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -440,12 +441,6 @@ class Descriptor {
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
   private:
     int fd_;
@@ -459,11 +454,12 @@ std::string folderOf(const std::string& path) {
 // The file's identity and state when it was read: a replaced file is another inode, a file
 // changed in place has another size or time.
 struct FileStamp {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified, changed;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
 
+    FileStamp() = default;
     explicit FileStamp(const struct stat& st)
         : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim),
           changed(st.st_ctim) {}
@@ -474,47 +470,69 @@ struct FileStamp {
     }
 };
 
-// The registry document read now; a file that does not exist (nor its folder) is an empty
-// registry. stamp, when given, receives the state of the file that was read.
-Document read(const std::string& path, std::optional<FileStamp>* stamp = nullptr) {
+// The file's bytes and state; false when it does not exist (nor its folder).
+bool readText(const std::string& path, std::string& text, FileStamp& stamp) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return {};
+            return false;
         throw errorFromErrno(errno);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         throw errorFromErrno(errno);
-    std::string text;
     if (const int e = readAllBytes(fd.get(), text))
         throw errorFromErrno(e);
-    if (stamp)
-        stamp->emplace(st);
-    return parse(text);
+    stamp = FileStamp(st);
+    return true;
+}
+
+// The registry document as the file holds it now; a file that does not exist is an empty
+// registry.
+Document read(const std::string& path) {
+    std::string text;
+    FileStamp stamp;
+    return readText(path, text, stamp) ? parse(text) : Document{};
 }
 
 // Each settings file is parsed once per process: the parse is kept with the file's state and
 // used again while the file is unchanged.
+//
+// A file's times are kept in coarse steps, so a change in place within the step of the last
+// one, not changing the size, leaves the state as it was. Only a file whose last change lies
+// well before it was read is trusted by its state alone; a younger one is read again and its
+// bytes compared with those parsed.
 class DocumentCache {
   public:
     std::shared_ptr<const Document> get(const std::string& path) {
         struct stat st;
-        const bool exists = ::stat(path.c_str(), &st) == 0;
-        {
+        if (::stat(path.c_str(), &st) == 0) {
             std::lock_guard<std::mutex> guard(mutex_);
             auto it = entries_.find(path);
-            if (it != entries_.end() && exists && it->second.stamp == FileStamp(st))
+            if (it != entries_.end() && it->second.settled && it->second.stamp == FileStamp(st))
                 return it->second.document;
         }
-        std::optional<FileStamp> stamp;
-        auto document = std::make_shared<const Document>(read(path, &stamp));
+        timespec start{};
+        ::clock_gettime(CLOCK_REALTIME, &start);
+        std::string text;
+        FileStamp stamp;
+        if (!readText(path, text, stamp)) {
+            forget(path);
+            return std::make_shared<const Document>();
+        }
+        // Two seconds: the coarsest step of the file systems in use (FAT keeps even seconds).
+        const bool settled = stamp.changed.tv_sec + 2 < start.tv_sec;
         std::lock_guard<std::mutex> guard(mutex_);
-        if (stamp)
-            entries_.insert_or_assign(path, Entry{*stamp, document});
-        else
-            entries_.erase(path);
-        return document;
+        auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.text != text) {
+            auto document = std::make_shared<const Document>(parse(text));
+            it = entries_.insert_or_assign(path, Entry{stamp, std::move(text), document, settled})
+                     .first;
+        } else {
+            it->second.stamp = stamp;
+            it->second.settled = settled;
+        }
+        return it->second.document;
     }
     void forget(const std::string& path) {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -524,7 +542,9 @@ class DocumentCache {
   private:
     struct Entry {
         FileStamp stamp;
+        std::string text;
         std::shared_ptr<const Document> document;
+        bool settled; // last changed well before it was read: its state alone tells a change
     };
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;

@@ -369,6 +369,11 @@ TEST(RegistryStoreTest, aChangeMadeBetweenTwoReadsIsSeen) {
     EXPECT_EQ(store.readValue(Key, "Name"), text("third, by hand"));
     EXPECT_EQ(RegistryStore(file).valueNames(Key), std::vector<std::string>{"Name"});
 
+    // The same size, at once: the file's times may not have moved on.
+    content.replace(content.find("third"), 5, "THIRD");
+    writeFile(file, content);
+    EXPECT_EQ(store.readValue(Key, "Name"), text("THIRD, by hand"));
+
     fs::remove(file);
     EXPECT_EQ(store.readValue(Key, "Name"), std::nullopt);
     EXPECT_FALSE(store.keyExists(Key));
@@ -389,26 +394,31 @@ TEST(RegistryStoreTest, aWriteAfterAnotherProcesssChangeKeepsThatChange) {
     EXPECT_EQ(store.readValue(Key, "Mine"), text("3"));
 }
 
+// Reads of an unchanged file cost far less than reads that each find a change to parse.
 TEST(RegistryStoreTest, repeatedReadsOfALargeFileParseItOnce) {
     TempDir dir;
     const std::string file = dir.file("r.reg");
     std::string content = "Windows Registry Editor Version 5.00\n";
     for (int i = 0; i < 20000; ++i)
         content += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) +
-                   "]\n\"Value\"=\"" + std::to_string(i) + "\"\n";
+                   "]\n\"Value\"=\"" + std::to_string(i % 10) + "\"\n";
+    const std::string changed = content.substr(0, content.size() - 3) + "x\"\n";
+    const std::string last = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999";
+    auto secondsFor = [&](bool change) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            if (change)
+                writeFile(file, i % 2 ? content : changed);
+            EXPECT_EQ(RegistryStore(file).readValue(last, "Value"),
+                      text(change && i % 2 == 0 ? "x" : "9"));
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double changing = secondsFor(true);
     writeFile(file, content);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(RegistryStore(file).readValue(
-                      "HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i * 10), "Value"),
-                  text(std::to_string(i * 10)));
-        // Parsing the file 2000 times takes far longer than this.
-#ifdef __SANITIZE_ADDRESS__
-    const auto limit = std::chrono::seconds(10);
-#else
-    const auto limit = std::chrono::seconds(2);
-#endif
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    const double unchanged = secondsFor(false);
+    EXPECT_LT(unchanged, changing / 3)
+        << "unchanged " << unchanged << " s, changing " << changing << " s";
 }
 
 // A link to the settings file (say, into a folder of kept settings) stays a link; the file it
