@@ -5,7 +5,9 @@
 //
 // The destination is written under a temporary name and takes its place only when every
 // source was copied: a failed run leaves an existing destination as it was. A replaced file
-// keeps its mode, and its owner and group where the system allows it.
+// keeps its mode, and its owner and group where the system allows it. Where the destination's
+// folder takes no new file but the destination takes writes, the finished output is copied
+// over it in place.
 #include "FileLookup.h"
 #include "ReplaceFile.h"
 #include "grellon.h"

@@ -159,12 +159,10 @@ FileReplacement::~FileReplacement() {
         ::unlink(temporary_.c_str());
 }
 
-int FileReplacement::applyOwnerAndMode() {
-    if (!hadFile_)
-        return 0;
+void FileReplacement::applyOwnerAndMode() {
     struct stat now;
-    if (::fstat(fd_, &now) != 0)
-        return errno;
+    if (!hadFile_ || ::fstat(fd_, &now) != 0)
+        return;
     // Root may give the file to anyone; another user may give it to a group of theirs only.
     // What the system refuses is left as it is.
     if (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) {
@@ -173,10 +171,9 @@ int FileReplacement::applyOwnerAndMode() {
         else if (now.st_gid != old_.st_gid)
             (void)!::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
     }
-    // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(fd_, old_.st_mode & 07777) != 0)
-        return errno;
-    return 0;
+    // After the owner: a change of owner clears the set-id bits. A file system without
+    // modes (FAT) may refuse; the file is written all the same.
+    (void)!::fchmod(fd_, old_.st_mode & 07777);
 }
 
 int FileReplacement::commit() {
@@ -189,8 +186,8 @@ int FileReplacement::commit() {
             e = errno;
         fd_ = -1;
     } else {
-        e = applyOwnerAndMode();
-        if (!e && options_.sync && ::fsync(fd_) != 0)
+        applyOwnerAndMode();
+        if (options_.sync && ::fsync(fd_) != 0)
             e = errno;
         // Closed before the rename: a late write error must stop it.
         if (::close(fd_) != 0 && !e)

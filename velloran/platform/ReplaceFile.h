@@ -53,7 +53,7 @@ class FileReplacement {
     const std::string& keptOriginal() const { return keptOriginal_; }
 
   private:
-    int applyOwnerAndMode();
+    void applyOwnerAndMode();
     int copyInPlace(int source);
 
     std::string destination_;
