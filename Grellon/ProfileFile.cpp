@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "ReplaceFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -30,20 +32,6 @@ std::vector<std::string> readLines(const std::string& path) {
     if (!readTextLines(path, lines))
         lines.clear();
     return lines;
-}
-
-// Writes every byte; false on any failure.
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // "[name]" gives name; anything else gives false.
@@ -153,25 +141,11 @@ bool ProfileFile::writeString(const std::string& section, const std::string& key
     }
 
     makeParentFolder(path_);
-    std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
-    {
-        std::string text;
-        for (const std::string& line : lines)
-            text += line + "\n";
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return false;
-        const bool written = writeAll(fd, text);
-        if (::close(fd) != 0 || !written) {
-            ::unlink(tmp.c_str());
-            return false;
-        }
-    }
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    // A link to the settings (kept with other settings files) stays a link.
+    return platform::replaceFile(path_, text, {.sync = true, .throughLinks = true}) == 0;
 }
 
 std::string traceSettingsPath() {

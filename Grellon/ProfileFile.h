@@ -23,7 +23,8 @@ class ProfileFile {
                            const std::string& defaultValue, size_t maxLength) const;
 
     // Sets the key, creating the file, section and key as needed and keeping every other
-    // line. The file is replaced atomically. False when it cannot be written.
+    // line. The file is replaced whole and keeps its mode, owner and group; a symbolic link
+    // to it stays and its target is replaced. False when it cannot be written.
     bool writeString(const std::string& section, const std::string& key,
                      const std::string& value) const;
 

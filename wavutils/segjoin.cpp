@@ -3,16 +3,20 @@
 // The destination takes the audio format of the first source. Exit status 0 when every
 // step succeeded, -1 otherwise.
 //
-// The destination is written under a temporary name beside it and takes its place only when
-// every source was copied: a failed run leaves an existing destination as it was.
+// The destination is written under a temporary name and takes its place only when every
+// source was copied: a failed run leaves an existing destination as it was. A replaced file
+// keeps its mode, and its owner and group where the system allows it. Where the destination's
+// folder takes no new file but the destination takes writes, the finished output is copied
+// over it in place.
 #include "FileLookup.h"
+#include "ReplaceFile.h"
 #include "grellon.h"
 #include "sonalith.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,22 +49,11 @@ void tracePosition(Position position) {
                 static_cast<unsigned>(position));
 }
 
-// A new, empty file beside the destination that no other run can have chosen; empty when
-// none can be made there.
-std::string makeTemporaryBeside(const std::string& dest) {
-    const size_t slash = dest.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : dest.substr(0, slash + 1);
-    std::string name = (slash == std::string::npos ? "./" : folder) + ".segjoin-XXXXXX.wav";
-    const int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0)
-        return {};
-    // The finished file gets the permissions a newly created file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    return name;
-}
+// Whether the finished output is flushed to the disk before it takes the old file's place.
+// Off: it made each run about a third slower (60 segments: 38 ms against 28). Without it a
+// crash of the whole system just after the rename may leave the output incomplete on some
+// file systems; the prompt is then built again from its text.
+constexpr bool kSyncOutput = false;
 
 // The sources as they will be opened: each name as it exists, else in whatever letter case
 // it exists. A prompt names the same few segment files hundreds of times, so each distinct
@@ -165,7 +158,7 @@ int main(int argc, char** argv) {
         TracePrintf(nullptr, 1, "segjoin: the destination is one of the sources: %s\n", destPath);
         return -1;
     }
-    std::string tempPath;
+    std::optional<platform::FileReplacement> replacement;
     HWAV first = nullptr;
     HWAVFORMAT format = nullptr;
     HWAV dest = nullptr;
@@ -183,10 +176,10 @@ int main(int argc, char** argv) {
         ok = false;
     }
     if (ok) {
-        tempPath = makeTemporaryBeside(destName);
-        if (!tempPath.empty())
-            dest =
-                WavOpen(WAV_OPEN_FLAGS, &g_module, tempPath.c_str(), format, 0, 0, WAV_MODE_CREATE);
+        replacement.emplace(destName, platform::ReplaceOptions{.sync = kSyncOutput});
+        if (replacement->error() == 0)
+            dest = WavOpen(WAV_OPEN_FLAGS, &g_module, replacement->temporaryPath().c_str(), format,
+                           0, 0, WAV_MODE_CREATE);
         if (!dest) {
             tracePosition(kCreateDest);
             TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
@@ -267,13 +260,13 @@ int main(int argc, char** argv) {
         tracePosition(kCloseDest);
         ok = false;
     }
-    if (!tempPath.empty()) {
-        if (ok && ::rename(tempPath.c_str(), destPath) != 0) {
-            TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
-            ok = false;
-        }
-        if (!ok)
-            ::unlink(tempPath.c_str());
+    // A failed run drops the replacement with the temporary.
+    if (ok && replacement && replacement->commit() != 0) {
+        TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
+        if (!replacement->keptOriginal().empty())
+            TracePrintf(nullptr, 1, "segjoin: the original of %s is kept as %s\n", destPath,
+                        replacement->keptOriginal().c_str());
+        ok = false;
     }
     return ok ? 0 : -1;
 }

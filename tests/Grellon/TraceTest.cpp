@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -166,6 +168,24 @@ TEST_F(TraceTest, setLevelWritesNewSettingsFileWithSection) {
     EXPECT_EQ(TraceGetLevel(nullptr), 0);
     EXPECT_EQ(TraceSetLevel(nullptr, 1), 0);
     EXPECT_EQ(readFile(ini), "[TRACE]\nLevel=1\n");
+}
+
+// trace.ini is replaced whole, as every settings file: it keeps its mode, and a link to it
+// stays a link to the rewritten file.
+TEST_F(TraceTest, setLevelKeepsTheSettingsFilesModeAndALinkToIt) {
+    std::filesystem::create_directory(dir.file("kept"));
+    const std::string target = dir.file("kept/trace.ini");
+    writeFile(target, "[TRACE]\nLevel=1\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink(target, ini);
+    EXPECT_EQ(TraceSetLevel(nullptr, 4), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(readFile(target), "[TRACE]\nLevel=4\n");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("kept")))
+        EXPECT_EQ(e.path().filename(), "trace.ini") << "a temporary left";
 }
 
 TEST_F(TraceTest, unwritableSettingsFileIsIgnored) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -25,6 +28,35 @@ class SegjoinTest : public ::testing::Test {
     RunResult segjoin(std::vector<std::string> args) {
         args.insert(args.begin(), binDir() + "/segjoin");
         return run(args, {{"SEGJOIN_TRACE_INI", ini}});
+    }
+
+    // segjoin run by an unprivileged user: nobody when the test runs as root (the folder and
+    // its files opened to them), else the current user. Empty when it cannot be done.
+    std::optional<RunResult> segjoinAsNormalUser(std::vector<std::string> args,
+                                                 const std::map<std::string, std::string>& env) {
+        args.insert(args.begin(), binDir() + "/segjoin");
+        if (::geteuid() == 0) {
+            if (!haveProgram("setpriv"))
+                return std::nullopt;
+            fs::permissions(dir.path(), fs::perms::all);
+            for (const char* name : {"trace.ini", "one.wav", "two.wav", "three.wav"})
+                fs::permissions(dir.file(name), fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::others_read);
+            args.insert(args.begin(),
+                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        }
+        std::map<std::string, std::string> all = env;
+        all.emplace("SEGJOIN_TRACE_INI", ini);
+        RunResult r = run(args, all);
+        if (::geteuid() == 0 && r.exitCode != 0 && r.out.empty())
+            return std::nullopt; // setpriv itself failed
+        return r;
+    }
+
+    struct stat statOf(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+        return st;
     }
 
     TempDir dir;
@@ -161,6 +193,69 @@ TEST_F(SegjoinTest, destinationReplacesAFileOfItsNameInAnyCaseAndALinkNotItsTarg
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "a new file's permissions";
+}
+
+// A voice service may read its prompts through their group: a rebuilt prompt stays theirs.
+TEST_F(SegjoinTest, asRootRebuildingAnotherUsersRecordingKeepsItsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can rebuild another user's recording";
+    const std::string out = dir.file("prompt.wav");
+    writeFile(out, "old");
+    ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    ASSERT_EQ(segjoin({dir.file("one.wav"), out}).exitCode, 0);
+    const struct stat st = statOf(out);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readWav(out).samples.size(), 3u);
+}
+
+TEST_F(SegjoinTest, aNormalUserRebuildingTheirOwnRecordingKeepsItsMode) {
+    const std::string out = dir.file("prompt.wav");
+    writeFile(out, "old");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    const struct stat before = statOf(out);
+    const auto r = segjoinAsNormalUser({dir.file("one.wav"), out}, {});
+    if (!r)
+        GTEST_SKIP() << "cannot run segjoin as an unprivileged user here";
+    ASSERT_EQ(r->exitCode, 0) << r->out;
+    const struct stat after = statOf(out);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced by rename";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(readWav(out).samples.size(), 3u);
+}
+
+// The rename cannot work in a folder the user cannot write, but the recording takes writes:
+// it is overwritten in place from a finished temporary in $TMPDIR.
+TEST_F(SegjoinTest, aWritableRecordingInAFolderThatCannotBeWrittenIsOverwrittenInPlace) {
+    TempDir tmp;
+    fs::permissions(tmp.path(), fs::perms::all);
+    fs::create_directory(dir.file("prompts"));
+    const std::string out = dir.file("prompts/prompt.wav");
+    writeWav(out, std::vector<int>(5000, 9 << 16));
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(dir.file("prompts").c_str(), 0555), 0);
+    const struct stat before = statOf(out);
+    const auto r = segjoinAsNormalUser({dir.file("one.wav"), dir.file("two.wav"), out},
+                                       {{"TMPDIR", tmp.path().string()}});
+    ::chmod(dir.file("prompts").c_str(), 0755);
+    if (!r)
+        GTEST_SKIP() << "cannot run segjoin as an unprivileged user here";
+    ASSERT_EQ(r->exitCode, 0) << r->out;
+    const struct stat after = statOf(out);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(readWav(out).samples, (std::vector<int>{1 << 16, 2 << 16, 3 << 16, -4 << 16}));
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "the temporary and the kept original are gone";
 }
 
 TEST_F(SegjoinTest, laterSourceThatCannotBeCopiedIsNamed) {

@@ -1,7 +1,9 @@
 #include "RegistryStore.h"
 
 #include "Errors.h"
+#include "FileBytes.h"
 #include "ProgramFolder.h"
+#include "ReplaceFile.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -10,9 +12,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -436,12 +441,6 @@ class Descriptor {
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (a late write error shows here).
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
   private:
     int fd_;
@@ -452,75 +451,116 @@ std::string folderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-// The registry document; a file that does not exist (nor its folder) is an empty registry.
-Document load(const std::string& path) {
+// The file's identity and state when it was read: a replaced file is another inode, a file
+// changed in place has another size or time.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+
+    FileStamp() = default;
+    explicit FileStamp(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim),
+          changed(st.st_ctim) {}
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The file's bytes and state; false when it does not exist (nor its folder).
+bool readText(const std::string& path, std::string& text, FileStamp& stamp) {
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return {};
+            return false;
         throw errorFromErrno(errno);
     }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        throw errorFromErrno(errno);
+    if (const int e = readAllBytes(fd.get(), text))
+        throw errorFromErrno(e);
+    stamp = FileStamp(st);
+    return true;
+}
+
+// The registry document as the file holds it now; a file that does not exist is an empty
+// registry.
+Document read(const std::string& path) {
     std::string text;
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw errorFromErrno(errno);
-        if (n == 0)
-            break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    return parse(text);
+    FileStamp stamp;
+    return readText(path, text, stamp) ? parse(text) : Document{};
 }
 
-void writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw errorFromErrno(errno);
-        done += static_cast<size_t>(n);
+// Each settings file is parsed once per process: the parse is kept with the file's state and
+// used again while the file is unchanged.
+//
+// A file's times are kept in coarse steps, so a change in place within the step of the last
+// one, not changing the size, leaves the state as it was. Only a file whose last change lies
+// well before it was read is trusted by its state alone; a younger one is read again and its
+// bytes compared with those parsed.
+class DocumentCache {
+  public:
+    std::shared_ptr<const Document> get(const std::string& path) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto it = entries_.find(path);
+            if (it != entries_.end() && it->second.settled && it->second.stamp == FileStamp(st))
+                return it->second.document;
+        }
+        timespec start{};
+        ::clock_gettime(CLOCK_REALTIME, &start);
+        std::string text;
+        FileStamp stamp;
+        if (!readText(path, text, stamp)) {
+            forget(path);
+            return std::make_shared<const Document>();
+        }
+        // Two seconds: the coarsest step of the file systems in use (FAT keeps even seconds).
+        const bool settled = stamp.changed.tv_sec + 2 < start.tv_sec;
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = entries_.find(path);
+        if (it == entries_.end() || it->second.text != text) {
+            auto document = std::make_shared<const Document>(parse(text));
+            it = entries_.insert_or_assign(path, Entry{stamp, std::move(text), document, settled})
+                     .first;
+        } else {
+            it->second.stamp = stamp;
+            it->second.settled = settled;
+        }
+        return it->second.document;
     }
+    void forget(const std::string& path) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        entries_.erase(path);
+    }
+
+  private:
+    struct Entry {
+        FileStamp stamp;
+        std::string text;
+        std::shared_ptr<const Document> document;
+        bool settled; // last changed well before it was read: its state alone tells a change
+    };
+    std::mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+DocumentCache& cache() {
+    static DocumentCache instance;
+    return instance;
 }
 
-// Replaces the file by a temporary file of the same folder: the file always holds either
-// the old or the new document, even after a crash.
-void save(const std::string& path, const Document& doc) {
-    const std::string folder = folderOf(path);
-    std::string tmp = folder + "/." + fs::path(path).filename().string() + ".XXXXXX";
-    Descriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0)
-        throw errorFromErrno(errno);
-    try {
-        struct stat st {};
-        ::fchmod(fd.get(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-        writeAll(fd.get(), format(doc));
-        if (::fsync(fd.get()) != 0 || !fd.close())
-            throw errorFromErrno(errno);
-        if (::rename(tmp.c_str(), path.c_str()) != 0)
-            throw errorFromErrno(errno);
-    } catch (...) {
-        ::unlink(tmp.c_str());
-        throw;
-    }
-    // Make the rename itself durable.
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        ::fsync(dir.get());
-}
-
-// Temporary files of writers that were killed before their rename; only the writer that
-// holds the lock may remove them, since another writer's file would be in use.
+// Temporaries of writers that were killed before their rename; only the writer that holds
+// the lock may remove them, since another writer's file would be in use.
 void removeStaleTemporaries(const std::string& path) {
-    const std::string prefix = "." + fs::path(path).filename().string() + ".";
     std::error_code ec;
     for (fs::directory_iterator it(folderOf(path), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0) {
+        if (isTemporaryOf(path, it->path().filename().string())) {
             std::error_code removeError;
             fs::remove(it->path(), removeError);
         }
@@ -539,30 +579,40 @@ void reportDamage(const std::string& path) {
 }
 
 // Runs change on the current document under the exclusive lock and saves the document when
-// change reports that it changed it.
+// change reports that it changed it. The document is read again under the lock, whatever was
+// kept: another process's change is never lost.
 template <typename Change> void modify(const std::string& path, Change change) {
+    // A link to the settings file is written through: the lock and the temporaries belong
+    // to the file it names.
+    std::string file = path;
+    if (const int e = followLinks(file))
+        throw errorFromErrno(e);
     std::error_code ec;
-    fs::create_directories(folderOf(path), ec);
+    fs::create_directories(folderOf(file), ec);
     if (ec)
         throw errorFromErrno(ec.value());
     // The lock lives on a file of its own: the registry file is replaced on every write, so
     // a lock on it would be a lock on a file that is about to go away.
-    const std::string lockPath = path + ".lock";
+    const std::string lockPath = file + ".lock";
     Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (lock.get() < 0)
         throw errorFromErrno(errno);
     while (::flock(lock.get(), LOCK_EX) != 0)
         if (errno != EINTR)
             throw errorFromErrno(errno);
-    removeStaleTemporaries(path);
-    Document doc = load(path);
+    removeStaleTemporaries(file);
+    Document doc = read(file);
     if (doc.damaged) {
         reportDamage(path);
         throw RuntimeError(err::PathFileAccessError,
                            "the settings file " + path + " is damaged and is left as it is");
     }
-    if (change(doc))
-        save(path, doc);
+    if (!change(doc))
+        return;
+    cache().forget(path);
+    // Written whole and made durable: a crash leaves the old file or the new one.
+    if (const int e = replaceFile(file, format(doc), {.sync = true}))
+        throw errorFromErrno(e);
 }
 
 } // namespace
@@ -596,15 +646,15 @@ RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
 bool RegistryStore::keyExists(const std::string& key) const {
     if (!validKeyPath(key))
         return false;
-    return isRoot(key) || findKey(load(path_), key) != nullptr;
+    return isRoot(key) || findKey(*cache().get(path_), key) != nullptr;
 }
 
 std::optional<RegistryData> RegistryStore::readValue(const std::string& key,
                                                      const std::string& name) const {
     if (!validKeyPath(key))
         return std::nullopt;
-    Document doc = load(path_);
-    if (const Key* k = findKey(doc, key))
+    const auto doc = cache().get(path_);
+    if (const Key* k = findKey(*doc, key))
         for (const auto& v : k->values)
             if (equalsAsciiNoCase(v.name, name))
                 return v.data;
@@ -615,8 +665,8 @@ std::vector<std::string> RegistryStore::valueNames(const std::string& key) const
     std::vector<std::string> names;
     if (!validKeyPath(key))
         return names;
-    Document doc = load(path_);
-    if (const Key* k = findKey(doc, key))
+    const auto doc = cache().get(path_);
+    if (const Key* k = findKey(*doc, key))
         for (const auto& v : k->values)
             names.push_back(v.name);
     return names;

@@ -8,10 +8,13 @@
 //   "Blob"=hex:01,02
 //   @="the key's unnamed value"
 //
-// Every change reads the file, changes it and replaces it atomically (temporary file in the
-// same folder, fsync, rename) while holding an exclusive flock on "<file>.lock", so that a
-// crash or another process writing at the same time never loses or tears an update. Readers
-// take no lock: they always see a whole file, the old one or the new one.
+// Every change reads the file again, changes it and replaces it whole (temporary file, fsync,
+// rename; the file keeps its mode, owner and group) while holding an exclusive flock on
+// "<file>.lock", so that a crash or another process writing at the same time never loses or
+// tears an update. A symbolic link to the file stays and its target is replaced. Readers take
+// no lock: they always see a whole file, the old one or the new one. The file is parsed once
+// per process and parsed again only when it was replaced or changed (its device, inode, size
+// or times differ).
 //
 // Key paths are full paths with backslashes ("HKEY_LOCAL_MACHINE\SOFTWARE\Corvane"); a path
 // of one component names a root, which always exists. Key and value names compare without

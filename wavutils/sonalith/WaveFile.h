@@ -84,9 +84,6 @@ class WaveWriter {
     // Writes the header's sizes and closes the file. False when any write failed.
     bool finish();
 
-    uint64_t dataBytes() const { return dataBytes_; }
-    uint64_t headerBytes() const { return header_; }
-
   private:
     WaveWriter() = default;
     bool flush();

@@ -232,14 +232,20 @@ TEST_F(FrmMainTest, longTextDecodesBackWhole) {
     EXPECT_EQ(decodeTty(out), text);
 }
 
+// The read-only mark is cleared and stays cleared; the rest of what the file was is kept,
+// whatever the umask.
 TEST_F(FrmMainTest, readOnlyOutputIsReplaced) {
     writeFile(out, "stale");
     ::chmod(out.c_str(), 0444);
+    struct stat before, after;
+    ASSERT_EQ(::stat(out.c_str(), &before), 0);
     build("A", false);
     EXPECT_EQ(readFile(out).substr(0, 4), "RIFF");
-    struct stat st;
-    ::stat(out.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, (before.st_mode & 07777) | S_IWUSR);
+    EXPECT_EQ(after.st_mode & 07777, 0644u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
 }
 
 TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {

@@ -7,7 +7,9 @@
 #include <chrono>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,11 +203,13 @@ TEST(RegistryStoreTest, aDamagedFileIsReadButNeverRewritten) {
 TEST(RegistryStoreTest, temporariesOfAKilledWriterAreRemovedByTheNextWriter) {
     TempDir dir;
     const std::string file = dir.file("r.reg");
-    writeFile(dir.file(".r.reg.Ab12Cd"), "half written");
+    writeFile(dir.file(".r.reg.tmp.99999"), "half written");
+    writeFile(dir.file(".r.reg.tmp.notanumber"), "not ours");
     writeFile(dir.file("keep.txt"), "not ours");
     RegistryStore store(file);
     store.createKey(Key);
-    EXPECT_FALSE(fs::exists(dir.file(".r.reg.Ab12Cd")));
+    EXPECT_FALSE(fs::exists(dir.file(".r.reg.tmp.99999")));
+    EXPECT_TRUE(fs::exists(dir.file(".r.reg.tmp.notanumber")));
     EXPECT_TRUE(fs::exists(dir.file("keep.txt")));
 }
 
@@ -333,6 +337,109 @@ TEST(RegistryStoreTest, twoProcessesWritingAtOnceLoseNothing) {
         EXPECT_EQ(store.readValue(Key, "child" + std::to_string(i)), number(uint32_t(i))) << i;
         EXPECT_EQ(store.readValue(Key, "parent" + std::to_string(i)), number(uint32_t(i))) << i;
     }
+}
+
+// Runs body in a child process and waits for it; true when it succeeded.
+bool inAnotherProcess(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The file is parsed once and kept, but never past a change: each read looks at the file.
+TEST(RegistryStoreTest, aChangeMadeBetweenTwoReadsIsSeen) {
+    TempDir dir;
+    const std::string file = dir.file("r.reg");
+    RegistryStore store(file);
+    store.createKey(Key);
+    ASSERT_TRUE(store.writeValue(Key, "Name", text("first")));
+    EXPECT_EQ(store.readValue(Key, "Name"), text("first"));
+
+    ASSERT_TRUE(inAnotherProcess(
+        [&] { return RegistryStore(file).writeValue(Key, "Name", text("second")); }));
+    EXPECT_EQ(store.readValue(Key, "Name"), text("second")) << "another process's write";
+
+    // A hand edit in place: the same file, another size.
+    std::string content = readFile(file);
+    content.replace(content.find("second"), 6, "third, by hand");
+    writeFile(file, content);
+    EXPECT_EQ(store.readValue(Key, "Name"), text("third, by hand"));
+    EXPECT_EQ(RegistryStore(file).valueNames(Key), std::vector<std::string>{"Name"});
+
+    // The same size, at once: the file's times may not have moved on.
+    content.replace(content.find("third"), 5, "THIRD");
+    writeFile(file, content);
+    EXPECT_EQ(store.readValue(Key, "Name"), text("THIRD, by hand"));
+
+    fs::remove(file);
+    EXPECT_EQ(store.readValue(Key, "Name"), std::nullopt);
+    EXPECT_FALSE(store.keyExists(Key));
+}
+
+TEST(RegistryStoreTest, aWriteAfterAnotherProcesssChangeKeepsThatChange) {
+    TempDir dir;
+    const std::string file = dir.file("r.reg");
+    RegistryStore store(file);
+    store.createKey(Key);
+    ASSERT_TRUE(store.writeValue(Key, "Mine", text("1")));
+    EXPECT_EQ(store.valueNames(Key), std::vector<std::string>{"Mine"}); // read and kept
+
+    ASSERT_TRUE(
+        inAnotherProcess([&] { return RegistryStore(file).writeValue(Key, "Theirs", text("2")); }));
+    ASSERT_TRUE(store.writeValue(Key, "Mine", text("3")));
+    EXPECT_EQ(RegistryStore(file).readValue(Key, "Theirs"), text("2"));
+    EXPECT_EQ(store.readValue(Key, "Mine"), text("3"));
+}
+
+// Reads of an unchanged file cost far less than reads that each find a change to parse.
+TEST(RegistryStoreTest, repeatedReadsOfALargeFileParseItOnce) {
+    TempDir dir;
+    const std::string file = dir.file("r.reg");
+    std::string content = "Windows Registry Editor Version 5.00\n";
+    for (int i = 0; i < 20000; ++i)
+        content += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) +
+                   "]\n\"Value\"=\"" + std::to_string(i % 10) + "\"\n";
+    const std::string changed = content.substr(0, content.size() - 3) + "x\"\n";
+    const std::string last = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999";
+    auto secondsFor = [&](bool change) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            if (change)
+                writeFile(file, i % 2 ? content : changed);
+            EXPECT_EQ(RegistryStore(file).readValue(last, "Value"),
+                      text(change && i % 2 == 0 ? "x" : "9"));
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double changing = secondsFor(true);
+    writeFile(file, content);
+    const double unchanged = secondsFor(false);
+    EXPECT_LT(unchanged, changing / 3)
+        << "unchanged " << unchanged << " s, changing " << changing << " s";
+}
+
+// A link to the settings file (say, into a folder of kept settings) stays a link; the file it
+// names is replaced, keeps its mode, and has the lock and temporaries beside it.
+TEST(RegistryStoreTest, aLinkToTheSettingsFileIsWrittenThrough) {
+    TempDir dir;
+    fs::create_directory(dir.file("kept"));
+    const std::string target = dir.file("kept/registry.reg"), link = dir.file("registry.reg");
+    writeFile(target, "Windows Registry Editor Version 5.00\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    fs::create_symlink(target, link);
+    RegistryStore store(link);
+    ASSERT_FALSE(store.createKey(Key));
+    ASSERT_TRUE(store.writeValue(Key, "Name", text("through")));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(RegistryStore(target).readValue(Key, "Name"), text("through"));
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(fs::exists(target + ".lock"));
+    EXPECT_FALSE(fs::exists(link + ".lock"));
 }
 
 } // namespace
