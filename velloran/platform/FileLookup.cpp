@@ -1,9 +1,10 @@
 #include "FileLookup.h"
 
+#include "Text.h"
+
 #include <dirent.h>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -46,7 +47,7 @@ std::string resolveFileNoCase(const std::string& path) {
     std::string found;
     int matches = 0;
     auto consider = [&](const char* entry) {
-        if (strcasecmp(entry, name.c_str()) == 0) {
+        if (equalsAsciiNoCase(entry, name)) {
             found = entry;
             ++matches;
         }
