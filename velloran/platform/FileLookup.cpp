@@ -33,6 +33,12 @@ void keepFolderListings() {
     keepListings = true;
 }
 
+void forgetFolderListings() {
+    std::lock_guard<std::mutex> lock(listingsMutex);
+    keepListings = false;
+    listings.clear();
+}
+
 std::string resolveFileNoCase(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) == 0)

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <thread>
 
 using namespace testsupport;
@@ -341,9 +340,8 @@ TEST_F(CliTest, aLongBuildStaysSmallInMemory) {
     RunResult r = velloran({"build", "--no-translation", "-o", work.file("long.wav"), "--text-file",
                             work.file("long.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    struct rusage usage {};
-    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 30 * 1024) << "kilobytes at the peak";
+    ASSERT_GT(r.maxRssKb, 0);
+    EXPECT_LT(r.maxRssKb, 30 * 1024) << "kilobytes at the peak";
 }
 
 } // namespace
