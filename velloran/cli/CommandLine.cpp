@@ -111,7 +111,7 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
     if (!output.empty())
         output = std::filesystem::absolute(output).lexically_normal().string();
 
-    ConsoleHost host(err, false);
+    ConsoleHost host(err);
     host.showProgress = onTerminal(err); // says so when it waits for another construction
     construction::frmMain form(host);
     form.Form_Load(false);
@@ -135,7 +135,7 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
             throw UsageError("unknown argument " + args[i]);
     }
 
-    ConsoleHost host(err, false);
+    ConsoleHost host(err);
     construction::frmMain main(host);
     main.Form_Load(false);
     alphabet::frmConstructAlphabet& form = main.alphabetForm();
@@ -163,7 +163,7 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
 struct BatchSession {
     BatchSession(std::ostream& err, bool translate,
                  std::function<bool(const std::string& title)> answerFor)
-        : host(err, false), main(host) {
+        : host(err), main(host) {
         host.showProgress = onTerminal(err);
         host.answerYesNo = [answerFor = std::move(answerFor)](const std::string&,
                                                               const std::string& title) {
