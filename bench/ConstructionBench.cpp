@@ -49,7 +49,7 @@ void BM_Construction_Reference(benchmark::State& state) {
 void BM_Construction_BuildPrompt(benchmark::State& state) {
     Setup setup;
     std::ostream quiet(nullptr); // message boxes go nowhere
-    cli::ConsoleHost host(quiet, false);
+    cli::ConsoleHost host(quiet);
     construction::frmMain form(host);
     form.Form_Load(false);
     form.txtOutputFileName.Text = setup.out;

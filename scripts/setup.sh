@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   minimodem
   xvfb xauth
+  sox time # bench/compare.sh: the tool it compares segjoin with, and peak memory
 )
 # A fuzz build (scripts/fuzz) needs clang and its libFuzzer runtime too.
 for arg in "$@"; do

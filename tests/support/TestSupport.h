@@ -31,6 +31,9 @@ struct RunResult {
     int exitCode = -1; // the low 8 bits as a shell sees them; -1 when killed or not started
     std::string out;   // standard output
     std::string err;   // standard error
+    // Peak resident memory in kilobytes of this program or of any process it waited for:
+    // this run's alone, unlike RUSAGE_CHILDREN, which covers every child the test has had.
+    long maxRssKb = 0;
 };
 
 // Runs a program from an argument vector (no shell), with extra environment variables and

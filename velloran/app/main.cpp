@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +46,7 @@ bool haveDisplay() {
 int main(int argc, char** argv) {
     if (argc > 1) {
         std::vector<std::string> args(argv + 1, argv + argc);
-        return cli::runCommandLine(args, std::cin, std::cout, std::cerr);
+        return cli::runCommandLine(args, STDIN_FILENO, std::cout, std::cerr);
     }
     if (!haveDisplay()) {
         std::cerr << "velloran: there is no display to open the window on.\n"

@@ -2,6 +2,7 @@
 
 #include "BatchRun.h"
 #include "ConsoleHost.h"
+#include "FileBytes.h"
 #include "Text.h"
 #include "TextFile.h"
 #include "Version.h"
@@ -11,14 +12,9 @@
 #include "frmSplashScreen.h"
 #include "modLocalize.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <unistd.h>
 
 namespace cli {
@@ -30,9 +26,7 @@ struct UsageError : std::runtime_error {
 
 // Text as the input box would hold it: lines joined by CR LF, no final line end.
 std::string asInputText(const std::string& raw) {
-    // A byte order mark, as some editors save one, is not part of the text.
-    const bool bom = raw.rfind("\xEF\xBB\xBF", 0) == 0;
-    std::string text = platform::decodeText(bom ? raw.substr(3) : raw);
+    const std::string text = platform::decodeTextFile(raw);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -48,19 +42,24 @@ std::string asInputText(const std::string& raw) {
     return out;
 }
 
-std::string readTextFile(const std::string& path, std::istream& in) {
-    if (path == "-")
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw std::runtime_error("cannot read the text file " + path + ": it is a folder");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read the text file " + path + ": " + std::strerror(errno));
-    std::string text(std::istreambuf_iterator<char>(file), {});
-    if (file.bad())
-        throw std::runtime_error("cannot read the text file " + path);
-    return text;
+// The bytes of --text-file: the named file, or standard input for "-". A failure names the
+// file, and a folder is called one.
+std::string readTextFile(const std::string& path, int inputFd) {
+    if (path == "-") {
+        std::string bytes;
+        if (const int e = platform::readAllBytes(inputFd, bytes))
+            throw std::runtime_error("cannot read the text from standard input: " +
+                                     platform::errorFromErrno(e).description());
+        return bytes;
+    }
+    try {
+        return platform::readFileBytes(path);
+    } catch (const platform::RuntimeError& e) {
+        std::error_code ec;
+        throw std::runtime_error(
+            "cannot read the text file " + path + ": " +
+            (std::filesystem::is_directory(path, ec) ? "it is a folder" : e.description()));
+    }
 }
 
 // Progress lines are for a person watching: only when the messages go to a terminal.
@@ -74,7 +73,7 @@ std::string value(const std::vector<std::string>& args, size_t& i) {
     return args[++i];
 }
 
-int runBuild(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& out,
              std::ostream& err) {
     std::string output, textFile;
     bool translate = true, haveTextFile = false;
@@ -102,7 +101,7 @@ int runBuild(const std::vector<std::string>& args, std::istream& in, std::ostrea
 
     std::string text;
     if (haveTextFile) {
-        text = asInputText(readTextFile(textFile, in));
+        text = asInputText(readTextFile(textFile, inputFd));
     } else {
         for (size_t i = 0; i < words.size(); ++i)
             text += (i ? " " : "") + words[i];
@@ -112,7 +111,7 @@ int runBuild(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (!output.empty())
         output = std::filesystem::absolute(output).lexically_normal().string();
 
-    ConsoleHost host(err, false);
+    ConsoleHost host(err);
     host.showProgress = onTerminal(err); // says so when it waits for another construction
     construction::frmMain form(host);
     form.Form_Load(false);
@@ -136,7 +135,7 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
             throw UsageError("unknown argument " + args[i]);
     }
 
-    ConsoleHost host(err, false);
+    ConsoleHost host(err);
     construction::frmMain main(host);
     main.Form_Load(false);
     alphabet::frmConstructAlphabet& form = main.alphabetForm();
@@ -164,7 +163,7 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
 struct BatchSession {
     BatchSession(std::ostream& err, bool translate,
                  std::function<bool(const std::string& title)> answerFor)
-        : host(err, false), main(host) {
+        : host(err), main(host) {
         host.showProgress = onTerminal(err);
         host.answerYesNo = [answerFor = std::move(answerFor)](const std::string&,
                                                               const std::string& title) {
@@ -339,7 +338,7 @@ std::string usageText() {
            "  SEGJOIN_TRACE_INI   segjoin's trace settings (default $XDG_CONFIG_HOME/trace.ini)\n";
 }
 
-int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostream& out,
                    std::ostream& err) {
     try {
         if (args.empty()) {
@@ -356,7 +355,7 @@ int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::
             return kExitOk;
         }
         if (command == "build")
-            return runBuild(args, in, out, err);
+            return runBuild(args, inputFd, out, err);
         if (command == "alphabet")
             return runAlphabet(args, err);
         if (command == "import-csv")

@@ -10,7 +10,8 @@ namespace cli {
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // Runs one command line (the arguments after the program name) and returns the exit status.
-int runCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+// inputFd is standard input's descriptor, which "--text-file -" reads.
+int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostream& out,
                    std::ostream& err);
 
 std::string usageText();

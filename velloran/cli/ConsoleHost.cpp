@@ -7,8 +7,7 @@
 
 namespace cli {
 
-ConsoleHost::ConsoleHost(std::ostream& messages, bool answerYes)
-    : messages_(messages), answerYes_(answerYes) {}
+ConsoleHost::ConsoleHost(std::ostream& messages) : messages_(messages) {}
 
 ConsoleHost::~ConsoleHost() {
     endProgressLine();
@@ -19,7 +18,7 @@ forms::MsgResult ConsoleHost::messageBox(const std::string& text, forms::MsgButt
     endProgressLine();
     messages_ << text << std::endl;
     if (buttons == forms::MsgButtons::YesNo) {
-        const bool yes = answerYesNo ? answerYesNo(text, title) : answerYes_;
+        const bool yes = answerYesNo && answerYesNo(text, title);
         return yes ? forms::MsgResult::Yes : forms::MsgResult::No;
     }
     return forms::MsgResult::Ok;

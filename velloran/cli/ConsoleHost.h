@@ -11,7 +11,7 @@ namespace cli {
 
 class ConsoleHost : public forms::Host {
   public:
-    ConsoleHost(std::ostream& messages, bool answerYes);
+    explicit ConsoleHost(std::ostream& messages);
     ~ConsoleHost() override;
 
     forms::MsgResult messageBox(const std::string& text, forms::MsgButtons buttons,
@@ -36,15 +36,13 @@ class ConsoleHost : public forms::Host {
 
     // Progress lines only make sense on a terminal.
     bool showProgress = false;
-    // Answers Yes/No questions one by one (text, title); when unset, every question gets the
-    // answer given to the constructor.
+    // Answers Yes/No questions one by one (text, title); when unset, every answer is No.
     std::function<bool(const std::string& text, const std::string& title)> answerYesNo;
     // The file an open-file dialog chooses; nothing cancels it.
     std::optional<std::string> openFileAnswer;
 
   private:
     std::ostream& messages_;
-    bool answerYes_;
     bool progressShowing_ = false;
 };
 

@@ -2,10 +2,12 @@
 #include "frmMain.h"
 
 #include "Errors.h"
+#include "FileBytes.h"
 #include "Step.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace construction {
 
@@ -19,44 +21,41 @@ void frmMain::myCopyWavToClipboard(const std::string& path) {
             work);
     };
 
-    std::FILE* file = nullptr;
-    std::vector<unsigned char> buffer;
-    long length = 0;
+    int fd = -1;
+    std::string buffer; // the file's bytes as read, never decoded
+    size_t length = 0;
     bool haveBuffer = false;
     std::vector<unsigned char> block;
 
     step([&] {
-        file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            throw platform::errorFromErrno(errno);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw platform::fileError(path, errno);
     });
     step([&] {
-        if (!file)
+        if (fd < 0)
             throw platform::makeError(platform::err::BadFileNameOrNumber);
-        unsigned char chunk[65536];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            buffer.insert(buffer.end(), chunk, chunk + n);
-        if (std::ferror(file))
-            throw platform::makeError(platform::err::DeviceIOError);
+        if (const int e = platform::readAllBytes(fd, buffer))
+            throw platform::fileError(path, e);
         haveBuffer = true;
     });
     step([&] {
-        if (!file)
+        if (fd < 0)
             throw platform::makeError(platform::err::BadFileNameOrNumber);
-        length = static_cast<long>(buffer.size());
-        std::fclose(file);
-        file = nullptr;
+        length = buffer.size();
+        ::close(fd);
+        fd = -1;
     });
-    step([&] { block.assign(static_cast<size_t>(length), 0); });
+    step([&] { block.assign(length, 0); });
     step([&] {
-        if (!haveBuffer)
+        // Nothing read, or a block that could not be made as large as the file.
+        if (!haveBuffer || block.size() != buffer.size())
             throw platform::makeError(platform::err::SubscriptOutOfRange);
         std::copy(buffer.begin(), buffer.end(), block.begin());
     });
     step([&] { host_.setClipboardWave(block); });
-    if (file)
-        std::fclose(file);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace construction

@@ -1,9 +1,10 @@
 #include "FileLookup.h"
 
+#include "Text.h"
+
 #include <dirent.h>
 #include <map>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -32,6 +33,12 @@ void keepFolderListings() {
     keepListings = true;
 }
 
+void forgetFolderListings() {
+    std::lock_guard<std::mutex> lock(listingsMutex);
+    keepListings = false;
+    listings.clear();
+}
+
 std::string resolveFileNoCase(const std::string& path) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) == 0)
@@ -46,7 +53,7 @@ std::string resolveFileNoCase(const std::string& path) {
     std::string found;
     int matches = 0;
     auto consider = [&](const char* entry) {
-        if (strcasecmp(entry, name.c_str()) == 0) {
+        if (equalsAsciiNoCase(entry, name)) {
             found = entry;
             ++matches;
         }

@@ -15,4 +15,7 @@ std::string resolveFileNoCase(const std::string& path);
 // same few names hundreds of times).
 void keepFolderListings();
 
+// Stops keeping listings and forgets those kept: each lookup reads its folder again.
+void forgetFolderListings();
+
 } // namespace platform

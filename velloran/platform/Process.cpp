@@ -89,7 +89,6 @@ ProcessWait waitForProcess(pid_t pid, int timeoutMs) {
         }
         if (timeoutMs >= 0 && Clock::now() >= deadline) {
             result.waited = true;
-            result.timedOut = true;
             return result;
         }
         std::this_thread::sleep_for(pause);

@@ -15,13 +15,13 @@ enum class WindowStyle { Hidden, Normal };
 pid_t startProcess(const std::vector<std::string>& argv, WindowStyle style);
 
 struct ProcessWait {
-    bool waited = false;   // false: no such process could be waited for
-    bool timedOut = false; // the time-out ran out first
-    int exitStatus = -1;   // 0..255 as a shell sees it, -1 when unknown or ended by a signal
+    bool waited = false; // false: no such process could be waited for
+    int exitStatus = -1; // 0..255 as a shell sees it, -1 when unknown, ended by a signal or
+                         // still running at the time-out
 };
 
-// Waits for a process to end, at most timeoutMs milliseconds (-1: no limit). A child of this
-// process is reaped and its exit status reported.
+// Waits for a process to end, at most timeoutMs milliseconds (-1: no limit); a time-out
+// counts as waited. A child of this process is reaped and its exit status reported.
 ProcessWait waitForProcess(pid_t pid, int timeoutMs);
 
 // Starts a program shown, without waiting; the process is reaped when it ends, so none is

@@ -5,10 +5,6 @@
 #include "Utf8.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -62,8 +58,8 @@ std::string TextFileReader::readLine() {
     return lines_[next_++];
 }
 
-TextFileWriter::TextFileWriter(const std::string& path, Mode mode) : path_(path) {
-    file_ = std::fopen(path.c_str(), mode == Mode::Append ? "ab" : "wb");
+TextFileWriter::TextFileWriter(const std::string& path) {
+    file_ = std::fopen(path.c_str(), "wb");
     if (!file_)
         throw fileError(path, errno);
 }

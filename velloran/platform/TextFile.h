@@ -30,9 +30,9 @@ class TextFileReader {
 
 class TextFileWriter {
   public:
-    enum class Mode { Truncate, Append };
-    // Opens the file for writing; throws a RuntimeError when it cannot.
-    explicit TextFileWriter(const std::string& path, Mode mode = Mode::Truncate);
+    // Creates the file afresh (an existing one is emptied); throws a RuntimeError when it
+    // cannot.
+    explicit TextFileWriter(const std::string& path);
     ~TextFileWriter();
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
@@ -45,7 +45,6 @@ class TextFileWriter {
 
   private:
     std::FILE* file_ = nullptr;
-    std::string path_;
 };
 
 } // namespace platform

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <thread>
 
 using namespace testsupport;
@@ -101,17 +100,30 @@ TEST_F(CliTest, textFromStandardInputKeepsItsLineBreaks) {
     EXPECT_EQ(r.out, "File path=" + out + "\nOriginal String=ONE\nTWO 2\nNew Text=ONE TWO 2\n\n");
 }
 
-TEST_F(CliTest, textFileLosesItsByteOrderMarkAndAFolderIsNamed) {
+// A text file is decoded as every text file is: byte order mark dropped, Windows-1252
+// taken where the bytes are not UTF-8, a CR alone ends a line.
+TEST_F(CliTest, textFileIsDecodedAndAFileThatCannotBeReadIsNamed) {
     writeFile(work.file("bom.txt"), "\xEF\xBB\xBFHi\n");
     RunResult r = velloran({"build", "--no-translation", "-o", work.file("bom.wav"), "--text-file",
                             work.file("bom.txt")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Original String=HI\n"), std::string::npos) << r.out;
 
+    writeFile(work.file("ansi.txt"), "caf\xE9\rnext\r\n");
+    r = velloran({"build", "--no-translation", "-o", work.file("ansi.wav"), "--text-file",
+                  work.file("ansi.txt")});
+    EXPECT_NE(r.out.find("Original String=CAF\xC3\x89\nNEXT\n"), std::string::npos) << r.out;
+
     r = velloran({"build", "-o", work.file("x.wav"), "--text-file", work.path().string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err,
               "velloran: cannot read the text file " + work.path().string() + ": it is a folder\n");
+
+    r = velloran({"build", "-o", work.file("x.wav"), "--text-file", work.file("none.txt")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velloran: cannot read the text file " + work.file("none.txt") +
+                         ": File not found\n");
+    EXPECT_FALSE(fs::exists(work.file("x.wav")));
 }
 
 TEST_F(CliTest, failuresGiveExitStatusOne) {
@@ -328,9 +340,8 @@ TEST_F(CliTest, aLongBuildStaysSmallInMemory) {
     RunResult r = velloran({"build", "--no-translation", "-o", work.file("long.wav"), "--text-file",
                             work.file("long.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    struct rusage usage {};
-    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 30 * 1024) << "kilobytes at the peak";
+    ASSERT_GT(r.maxRssKb, 0);
+    EXPECT_LT(r.maxRssKb, 30 * 1024) << "kilobytes at the peak";
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
     std::ostringstream err;
-    cli::ConsoleHost host(err, false);
+    cli::ConsoleHost host(err);
     host.progress("Prompts processed: 1"); // off: not a terminal
     EXPECT_EQ(err.str(), "");
 
@@ -23,7 +23,7 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
 
 TEST(ConsoleHost, questionsTakeTheAnswerMeantForThem) {
     std::ostringstream err;
-    cli::ConsoleHost host(err, false);
+    cli::ConsoleHost host(err);
     EXPECT_EQ(host.messageBox("Sure?", forms::MsgButtons::YesNo, "Velloran"), forms::MsgResult::No);
     host.answerYesNo = [](const std::string&, const std::string& title) {
         return title == "WARNING!";

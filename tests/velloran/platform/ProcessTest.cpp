@@ -77,9 +77,11 @@ TEST(Process, programsStartedWithoutWaitingAreReaped) {
 }
 
 TEST(Process, remoteSessionIsAnXrdpSession) {
-    ::setenv("XRDP_SESSION", "1", 1);
-    EXPECT_TRUE(platform::isRemoteSession());
-    ::unsetenv("XRDP_SESSION");
+    {
+        ScopedEnv session("XRDP_SESSION", "1");
+        EXPECT_TRUE(platform::isRemoteSession());
+    }
+    ScopedEnv none("XRDP_SESSION", nullptr);
     EXPECT_FALSE(platform::isRemoteSession());
 }
 
@@ -103,9 +105,29 @@ TEST(FileLookup, namesAreMatchedWithoutRegardToCaseOnlyWhenTheExactOneIsMissing)
     expectCaseBlindLookup();
 }
 
+// Kept listings belong to the whole process: each test here forgets them when it ends.
+struct KeptFolderListings {
+    KeptFolderListings() { platform::keepFolderListings(); }
+    ~KeptFolderListings() { platform::forgetFolderListings(); }
+};
+
 TEST(FileLookup, keptFolderListingsGiveTheSameAnswers) {
-    platform::keepFolderListings();
+    KeptFolderListings kept;
     expectCaseBlindLookup();
+}
+
+TEST(FileLookup, aKeptListingMissesLaterFilesUntilItIsForgotten) {
+    TempDir dir;
+    {
+        KeptFolderListings kept;
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("LATE.WAV"));
+        writeFile(dir.file("late.wav"), "x");
+        EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("LATE.WAV"))
+            << "the folder was read before the file was made";
+    }
+    EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("late.wav"));
+    KeptFolderListings again; // a listing made anew, not the one forgotten
+    EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("late.wav"));
 }
 
 } // namespace

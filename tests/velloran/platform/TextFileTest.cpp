@@ -100,7 +100,7 @@ TEST(TextFileTest, openingFailuresCarryTheirNumbers) {
     EXPECT_EQ(errorNumber([&] { TextFileWriter w(dir.path().string()); }), PathFileAccessError);
 }
 
-TEST(TextFileTest, writerWritesUtf8WithCrLfTruncatingOrAppending) {
+TEST(TextFileTest, writerWritesUtf8WithCrLfAndStartsAfresh) {
     TempDir dir;
     const std::string path = dir.file("log.txt");
     {
@@ -109,11 +109,6 @@ TEST(TextFileTest, writerWritesUtf8WithCrLfTruncatingOrAppending) {
         w.writeLine("");
         EXPECT_EQ(readFile(path), "caf\xC3\xA9\r\n\r\n"); // each line reaches the file at once
     }
-    {
-        TextFileWriter w(path, TextFileWriter::Mode::Append);
-        w.writeLine("more");
-    }
-    EXPECT_EQ(readFile(path), "caf\xC3\xA9\r\n\r\nmore\r\n");
     {
         TextFileWriter w(path);
         w.writeLine("fresh");

@@ -340,9 +340,11 @@ TEST_F(LoadDictionaryTest, shouldReportAFileThatCannotBeOpenedAndGoOnWithoutIt) 
         EXPECT_EQ(load(), "");
         return;
     }
-    // Root reads every file: check as an unprivileged user in a child process.
+    // Root reads every file: check as an unprivileged user in a child process, who may read
+    // the character table whatever the umask made of it.
     fs::permissions(dir.path(), fs::perms::all);
     fs::permissions(bin(), fs::perms::all);
+    fs::permissions(charFile(), fs::perms::others_read, fs::perm_options::add);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
