@@ -61,11 +61,15 @@ class ScriptedHost : public forms::Host {
     std::vector<std::string> formsRefreshed;
     // Runs at every progress report, as user input would arrive during a run.
     std::function<void()> onProgress;
+    // Runs while a message box is open, after it was recorded and before it is answered.
+    std::function<void(const MessageBox&)> onMessage;
 
     forms::MsgResult messageBox(const std::string& text,
                                 forms::MsgButtons buttons = forms::MsgButtons::Ok,
                                 const std::string& title = forms::kAppTitle) override {
         messages.push_back({text, buttons, title});
+        if (onMessage)
+            onMessage(messages.back());
         if (buttons == forms::MsgButtons::Ok)
             return forms::MsgResult::Ok;
         bool yes = false;

@@ -8,6 +8,7 @@
 #include "SystemTexts.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace alphabet {
@@ -108,7 +109,8 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         platform::runStep([this](const platform::RuntimeError& e) { report(e); }, work);
     };
 
-    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
+    std::optional<platform::ProgramFolderLock> lock;
+    lock.emplace(platform::waitingNotice(host_));
     host_.setBusy(true);
     const std::string folder = platform::programFolder();
     step([&] { platform::changeFolder(folder); });
@@ -155,6 +157,8 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         if (c.figure)
             step([&] { copyOver(c.file, c.figure); });
     }
+    // The closing boxes wait on the user, not on the folder.
+    lock.reset();
     if (failedRuns > 0)
         report(platform::RuntimeError(
             platform::err::SegjoinFailed,

@@ -97,8 +97,15 @@ void CompletionOffer(forms::Host& host, const std::string& logName) {
         platform::openInViewer(host, BatchLogPath(logName));
 }
 
-void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName) {
-    CreatePromptsStep(host, [] { CloseBatchLog(); });
+void EndBatchWork(forms::Host& host, std::optional<platform::ProgramFolderLock>& lock) {
+    if (nBatchLogFile)
+        CreatePromptsStep(host, [] { CloseBatchLog(); });
+    lock.reset();
+}
+
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName,
+                 std::optional<platform::ProgramFolderLock>& lock) {
+    EndBatchWork(host, lock);
     CreatePromptsStep(host, [&] { host.setBusy(false); });
     CreatePromptsStep(host, [&] { HideProgressWindow(host, splash); });
     CreatePromptsStep(host, [&] { CompletionOffer(host, logName); });

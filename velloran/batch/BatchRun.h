@@ -4,10 +4,12 @@
 #pragma once
 
 #include "Host.h"
+#include "ProgramFolderLock.h"
 #include "Step.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
 
+#include <optional>
 #include <string>
 
 namespace batch {
@@ -70,8 +72,14 @@ template <typename Work> void CreatePromptsStep(forms::Host& host, Work&& work) 
         work);
 }
 
-// The closing steps of Create Prompts, each one such step: the log closed, the busy pointer
-// off, the progress window hidden, then the offer to view the log.
-void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName);
+// The end of a batch's work, before any closing box: the log closed (one such step), then the
+// folder lock released, so that no box or question holds up another process. Closing a log
+// already closed, or releasing a lock already released, does nothing.
+void EndBatchWork(forms::Host& host, std::optional<platform::ProgramFolderLock>& lock);
+
+// The closing steps of Create Prompts, each one such step: the end of the batch's work, the
+// busy pointer off, the progress window hidden, then the offer to view the log.
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName,
+                 std::optional<platform::ProgramFolderLock>& lock);
 
 } // namespace batch

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,14 +84,21 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_ = {};
     // The whole batch is one construction for any other process sharing the folder.
-    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
+    std::optional<platform::ProgramFolderLock> lock;
+    lock.emplace(platform::waitingNotice(host_));
     // The run reads the file it started with, whatever happens to the box meanwhile.
     const std::string csvPath = txtCSVPath.Text;
     step([&] { OpenBatchLog(text::kCsvLog); });
     step([&] { host_.setBusy(true); });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
     step([&] { ImportCSVRows(csvPath); });
-    EndBatchRun(host_, splash_, text::kCsvLog);
+    // The summary, like the offer after it, comes once the log is closed and the folder free.
+    EndBatchWork(host_, lock);
+    if (run_.completed)
+        host_.messageBox(
+            "Done. " + platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
+            platform::withSignBlank(static_cast<long>(run_.good)) + " of them were good.");
+    EndBatchRun(host_, splash_, text::kCsvLog, lock);
 }
 
 void frmImportFromCSV::ImportCSVRows(const std::string& path) {
@@ -152,9 +160,6 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         }
         finishRuns(0);
         run_.completed = true;
-        host_.messageBox(
-            "Done. " + platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
-            platform::withSignBlank(static_cast<long>(run_.good)) + " of them were good.");
     } catch (const std::exception&) {
         // The row processing ends here, without its summary; the log keeps what was written so
         // far. No run is left going, and each one's row counts.

@@ -48,6 +48,7 @@ class frmImportFromCSV : public forms::Form {
     // The window was closed: it forgets the chosen file.
     void Form_Unload();
 
+    // Builds every row's prompt into the open log; the summary box is Create Prompts' own.
     void ImportCSVRows(const std::string& path);
     // True when a file of that name exists or can be created; the probe leaves nothing behind
     // and never follows a symbolic link.

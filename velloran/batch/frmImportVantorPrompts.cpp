@@ -170,7 +170,8 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_.started = true;
     // The whole batch is one construction for any other process sharing the folder.
-    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
+    std::optional<platform::ProgramFolderLock> lock;
+    lock.emplace(platform::waitingNotice(host_));
     // Each prompt's runs are awaited in turn.
     std::optional<BatchMode> batchMode;
     step([&] { batchMode.emplace(main_, BatchMode::Runs::Awaited); });
@@ -180,7 +181,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     step([&] { OpenBatchLog(text::kVantorLog); });
     step([&] { ScanPromptFolder(txtPromptPath.Text); });
     step([&] { ScanPromptFolder(defaultConfigurationPath()); });
-    EndBatchRun(host_, splash_, text::kVantorLog);
+    EndBatchRun(host_, splash_, text::kVantorLog, lock);
     batchMode.reset();
 }
 

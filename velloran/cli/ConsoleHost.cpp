@@ -1,6 +1,7 @@
 #include "ConsoleHost.h"
 
 #include "Process.h"
+#include "ProgramFolderLock.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -25,6 +26,17 @@ forms::MsgResult ConsoleHost::messageBox(const std::string& text, forms::MsgButt
 }
 
 void ConsoleHost::progress(const std::string& line) {
+    // The wait for another process's construction is told on its own line, terminal or not;
+    // the lock repeats it while it waits, and it is printed once.
+    if (platform::isWaitingNotice(line)) {
+        if (line != waitingShown_) {
+            endProgressLine();
+            messages_ << line << std::endl;
+            waitingShown_ = line;
+        }
+        return;
+    }
+    waitingShown_.clear();
     if (!showProgress)
         return;
     // Carriage return, the line, and erase to the end of the terminal line.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 namespace cli {
 
@@ -29,7 +30,8 @@ class ConsoleHost : public forms::Host {
     void setClipboardWave(const std::vector<unsigned char>&) override {}
     void startProgram(const std::vector<std::string>& argv) override;
     void endProgram() override;
-    // Rewrites the progress line in place, when progress lines are on.
+    // Rewrites the progress line in place, when progress lines are on. The line that says a
+    // construction waits for another process is printed on a line of its own, always.
     void progress(const std::string& line) override;
     // Ends a progress line that is showing, so that the next output starts on a new line.
     void endProgressLine();
@@ -44,6 +46,7 @@ class ConsoleHost : public forms::Host {
   private:
     std::ostream& messages_;
     bool progressShowing_ = false;
+    std::string waitingShown_; // the waiting line last printed, until other progress comes
 };
 
 } // namespace cli

@@ -12,6 +12,7 @@
 #include "mdlPriority.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace construction {
 
@@ -110,7 +111,8 @@ void frmMain::cmdConstructWavFromString_Click() {
         host_.messageBox(text::kEmptyInput);
         return;
     }
-    platform::ProgramFolderLock lock(platform::waitingNotice(host_));
+    std::optional<platform::ProgramFolderLock> lock;
+    lock.emplace(platform::waitingNotice(host_));
     const std::string outputPath = txtOutputFileName.Text;
 
     // A failed step is reported and the command goes on with the next one.
@@ -153,6 +155,9 @@ void frmMain::cmdConstructWavFromString_Click() {
     }
     step([&] { DiagOutput(""); });
     step([&] { host_.setBusy(false); });
+    // The closing box waits on the user, not on the folder: another process may construct
+    // meanwhile. Inside a batch this only leaves the batch's own hold on the lock.
+    lock.reset();
 
     if (!bBatchMode()) {
         if (!skip && !outcome_.built) {

@@ -26,9 +26,18 @@ ProgramFolderLock::ProgramFolderLock(const std::function<void(const std::string&
         return;
     if (::flock(g_fd, LOCK_EX | LOCK_NB) == 0)
         return;
-    if (errno == EWOULDBLOCK && waiting)
-        waiting(folder);
-    while (::flock(g_fd, LOCK_EX) != 0 && errno == EINTR) {
+    if (errno != EWOULDBLOCK) {
+        ::close(g_fd); // the folder cannot be locked at all: not waited for
+        g_fd = -1;
+        return;
+    }
+    // Polled rather than blocked on, so that the caller's window repaints meanwhile.
+    for (;;) {
+        if (waiting)
+            waiting(folder);
+        ::usleep(100 * 1000);
+        if (::flock(g_fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+            return;
     }
 }
 
@@ -41,8 +50,12 @@ ProgramFolderLock::~ProgramFolderLock() {
 
 std::function<void(const std::string&)> waitingNotice(forms::Host& host) {
     return [&host](const std::string& folder) {
-        host.progress("waiting for another construction in " + folder + " to finish");
+        host.progress(text::kWaitingForLock + folder + "...");
     };
+}
+
+bool isWaitingNotice(const std::string& line) {
+    return line.rfind(text::kWaitingForLock, 0) == 0;
 }
 
 } // namespace platform

@@ -12,17 +12,24 @@ namespace platform {
 
 class ProgramFolderLock {
   public:
-    // Takes the lock on the program folder. When another process holds it, waiting(folder)
-    // is called once and the lock is awaited. A folder that cannot be locked (it cannot be
-    // opened) is not waited for.
+    // Takes the lock on the program folder. While another process holds it, waiting(folder)
+    // is called at once and again every tenth of a second until the lock is free, so that a
+    // window keeps repainting. A folder that cannot be locked (it cannot be opened, or the lock
+    // fails for another reason than being held) is not waited for.
     explicit ProgramFolderLock(const std::function<void(const std::string& folder)>& waiting = {});
     ~ProgramFolderLock();
     ProgramFolderLock(const ProgramFolderLock&) = delete;
     ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
 };
 
-// What a window says while it waits: a progress line naming the folder (shown on a terminal
-// by the command line).
+namespace text {
+constexpr const char* kWaitingForLock = "Waiting for another construction in ";
+} // namespace text
+
+// What a window says while it waits: the progress line "Waiting for another construction in
+// FOLDER...", which the command line prints on standard error even when it is no terminal.
 std::function<void(const std::string& folder)> waitingNotice(forms::Host& host);
+// True for the line that waitingNotice shows.
+bool isWaitingNotice(const std::string& line);
 
 } // namespace platform

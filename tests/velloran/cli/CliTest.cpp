@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -282,6 +286,28 @@ TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
         ASSERT_EQ(decodeTty(work.file("a.wav")), a) << "round " << round;
         ASSERT_EQ(decodeTty(work.file("b.wav")), b) << "round " << round;
     }
+}
+
+// A build that waits for another process's lock on the folder says so on standard error, a
+// pipe here, on a line of its own and once, then goes on when the lock is free.
+TEST_F(CliTest, aBuildWaitingForTheFolderSaysSoOnStandardError) {
+    const std::string folder = fs::canonical(dir.path()).string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    RunResult r;
+    std::thread build([&] {
+        r = velloran({"build", "--no-translation", "-o", work.file("w.wav"), "HI"});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const bool builtWhileLocked = fs::exists(work.file("w.wav"));
+    ::close(fd);
+    build.join();
+    EXPECT_FALSE(builtWhileLocked);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string line = "Waiting for another construction in " + folder + "...\n";
+    EXPECT_EQ(r.err, line + "Done.\n");
+    EXPECT_TRUE(fs::exists(work.file("w.wav")));
 }
 
 // An alphabet build waits for a construction (and the other way round): the segment set it

@@ -21,6 +21,28 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
                          "Done.  2 rows processed,  2 of them were good.\n");
 }
 
+// The lock repeats its notice while it waits; it is printed once per wait, on its own line,
+// with or without a terminal.
+TEST(ConsoleHost, waitingNoticeHasALineOfItsOwnOncePerWait) {
+    const std::string waiting = "Waiting for another construction in /opt/v...";
+    for (bool terminal : {false, true}) {
+        std::ostringstream err;
+        cli::ConsoleHost host(err);
+        host.showProgress = terminal;
+        host.progress("Prompts processed: 1");
+        host.progress(waiting);
+        host.progress(waiting);
+        host.progress("Prompts processed: 2");
+        host.progress(waiting);
+        host.endProgressLine();
+        const std::string expected = terminal
+                                         ? "\rPrompts processed: 1\x1b[K\n" + waiting +
+                                               "\n\rPrompts processed: 2\x1b[K\n" + waiting + "\n"
+                                         : waiting + "\n" + waiting + "\n";
+        EXPECT_EQ(err.str(), expected) << "terminal: " << terminal;
+    }
+}
+
 TEST(ConsoleHost, questionsTakeTheAnswerMeantForThem) {
     std::ostringstream err;
     cli::ConsoleHost host(err);

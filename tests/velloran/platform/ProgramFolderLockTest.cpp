@@ -1,0 +1,69 @@
+#include "ProgramFolderLock.h"
+
+#include "ProgramFolder.h"
+#include "ScriptedHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Another open of the folder, as another process holds it.
+class FolderHolder {
+  public:
+    explicit FolderHolder(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHolder() { release(); }
+    bool take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+    void release() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
+};
+
+// While another holds the folder, the waiting line is given again and again (a window
+// repaints at each), and the lock is taken once it is free; it nests within the process.
+TEST(ProgramFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
+    TempDir dir;
+    const std::string before = platform::programFolder();
+    platform::setProgramFolder(dir.path().string());
+    FolderHolder other(dir.path().string());
+    ASSERT_TRUE(other.take());
+
+    std::vector<std::string> told;
+    {
+        platform::ProgramFolderLock lock([&](const std::string& folder) {
+            told.push_back(folder);
+            if (told.size() == 3)
+                other.release();
+        });
+        EXPECT_EQ(told, std::vector<std::string>(3, dir.path().string()));
+        {
+            platform::ProgramFolderLock inner([&](const std::string&) { ADD_FAILURE(); });
+        }
+        EXPECT_FALSE(FolderHolder(dir.path().string()).take()); // still held after the inner
+    }
+    EXPECT_TRUE(FolderHolder(dir.path().string()).take());
+    platform::setProgramFolder(before);
+}
+
+TEST(ProgramFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {
+    ScriptedHost host;
+    platform::waitingNotice(host)("/opt/velloran");
+    ASSERT_EQ(host.progressLines,
+              std::vector<std::string>{"Waiting for another construction in /opt/velloran..."});
+    EXPECT_TRUE(platform::isWaitingNotice(host.progressLines[0]));
+    EXPECT_FALSE(platform::isWaitingNotice("Prompts processed: 1"));
+}
+
+} // namespace
