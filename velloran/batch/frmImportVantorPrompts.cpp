@@ -26,13 +26,19 @@ std::string readString(const char* key, const char* value) {
         RegistryAPI::HKEY_LOCAL_MACHINE, key, value, RegistryAPI::REG_SZ, std::string()));
 }
 
-// Folders below the product's root. The root is stored with its closing separator; one is
-// added when it is missing, so that the folder stays inside the root.
-std::string underRoot(const std::string& relative) {
+// The product's root as configured. It is stored with its closing separator; one is added when
+// it is missing, so that the folders below it stay inside it. A relative root is taken against
+// the current folder now, once: a construction changes the current folder, and the walk and the
+// recordings it replaces must name the same tree.
+std::string configuredRoot() {
     std::string root = readString(vantor::kRootKey, vantor::kRootValue);
-    if (!root.empty() && root.back() != '/')
+    if (root.empty())
+        return root;
+    if (root.back() != '/')
         root += '/';
-    return root + relative;
+    if (fs::path(root).is_relative())
+        root = (fs::current_path() / root).lexically_normal().string();
+    return root;
 }
 
 std::vector<std::string> splitAtCommas(const std::string& value) {
@@ -133,6 +139,7 @@ void frmImportVantorPrompts::Form_Load() {
             cmbLanguages.ItemData.push_back(modLocalize::LcidFromLanguageCode(code));
         }
     });
+    step([&] { root_ = configuredRoot(); });
     step([&] {
         cmbLanguages.ListIndex = 0;
         cmbLanguages_Click();
@@ -148,11 +155,11 @@ std::string frmImportVantorPrompts::selectedCode() const {
 }
 
 void frmImportVantorPrompts::cmbLanguages_Click() {
-    txtPromptPath.Text = underRoot("localize/prompts/" + selectedCode());
+    txtPromptPath.Text = root_ + "localize/prompts/" + selectedCode();
 }
 
 std::string frmImportVantorPrompts::defaultConfigurationPath() const {
-    return underRoot("localize/DefaultConfiguration/" + selectedCode());
+    return root_ + "localize/DefaultConfiguration/" + selectedCode();
 }
 
 void frmImportVantorPrompts::cmdCreatePrompts_Click() {

@@ -81,6 +81,7 @@ class frmImportVantorPrompts : public forms::Form {
     construction::frmMain& main_;
     frmSplashScreen& splash_;
     std::vector<std::string> codes_;
+    std::string root_; // the product's root, absolute when configured, with its separator
     Run run_;
 };
 

@@ -237,4 +237,21 @@ TEST_F(VantorTest, shortTextLinesAreTakenWhole) {
               (std::vector<std::string>{"    Original String=HI", "    Original String=LONG ONE"}));
 }
 
+TEST_F(VantorTest, aRelativeRootBelongsToTheFolderCurrentWhenTheWindowOpened) {
+    configure("ENU", false);
+    setValue(batch::vantor::kRootKey, batch::vantor::kRootValue, "vantor");
+    install();
+    ::chdir(work.path().c_str());
+    open();
+    EXPECT_EQ(form->txtPromptPath.Text, root + "localize/prompts/ENU");
+    // Each construction changes the current folder; the tree stays the one first named.
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(form->lastRun().built, 5);
+    EXPECT_EQ(form->lastRun().failed, 0);
+    EXPECT_NE(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+    EXPECT_TRUE(fs::exists(at("localize/DefaultConfiguration/ENU/DEFAULT.WAV")));
+    EXPECT_EQ(logLines("Crunching: ").back(),
+              "Crunching: " + at("localize/DefaultConfiguration/ENU") + "/prompt.ini");
+}
+
 } // namespace

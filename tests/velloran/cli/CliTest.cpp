@@ -344,4 +344,24 @@ TEST_F(CliTest, aLongBuildStaysSmallInMemory) {
     EXPECT_LT(r.maxRssKb, 30 * 1024) << "kilobytes at the peak";
 }
 
+// A relative Root Path names the tree below the folder the command was started in.
+TEST_F(VantorCliTest, aRelativeRootPathBelongsToTheCallersFolder) {
+    writeFile(dir.file("registry.reg"),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\SystemParameters\\1.0]\n"
+              "\"TUI Languages Loaded\"=\"ENU\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrune\\1.0]\n"
+              "\"Root Path\"=\"../vantor\"\n");
+    writeFile(root + "localize/prompts/ENU/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
+    RunResult r = velloran({"vantor-prompts"});
+    EXPECT_EQ(r.exitCode, 0) << r.err << readFile(dir.file("VantorPromptConstruction.log"));
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_EQ(log.find("Crunching: " + root + "localize/prompts/ENU/sub/Prompt.INI\r\n"), 0u)
+        << log;
+    EXPECT_NE(readFile(root + "localize/prompts/ENU/HELLOENU001.wav"), "old");
+    EXPECT_TRUE(fs::exists(root + "localize/prompts/ENU/sub/Sub.WAV"));
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
+}
+
 } // namespace
