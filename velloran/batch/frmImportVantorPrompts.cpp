@@ -9,10 +9,15 @@
 #include "TextFile.h"
 #include "modLocalize.h"
 
+#include "FileBytes.h"
+
 #include <cctype>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace batch {
 namespace {
@@ -40,6 +45,86 @@ std::string configuredRoot() {
         root = (fs::current_path() / root).lexically_normal().string();
     return root;
 }
+
+// A prompt.ini larger than this is no prompt list; it is skipped unread.
+constexpr off_t kMaxPromptIniBytes = 16 * 1024 * 1024;
+
+std::string reasonOf(int e) {
+    return std::error_code(e, std::generic_category()).message();
+}
+
+// A prompt.ini's bytes, or why they could not be read. Only a regular file is read (a link to
+// one included): opening never waits (a FIFO would block the open until a writer came), and
+// the open descriptor is checked, so that a file swapped after the walk saw it is checked too.
+struct IniBytes {
+    std::string bytes;
+    std::string failure; // empty when read
+};
+
+IniBytes readPromptIniBytes(const std::string& path) {
+    IniBytes result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.failure = reasonOf(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        result.failure = reasonOf(errno);
+    else if (!S_ISREG(st.st_mode))
+        result.failure = "not a regular file";
+    else if (st.st_size > kMaxPromptIniBytes)
+        result.failure = "larger than 16 MB";
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        result.failure = reasonOf(errno);
+    else {
+        // Read no further than the limit, should the file grow while it is read.
+        char buf[65536];
+        while (result.failure.empty()) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                result.failure = reasonOf(errno);
+            else if (n == 0)
+                break;
+            else if (result.bytes.size() + static_cast<size_t>(n) >
+                     static_cast<size_t>(kMaxPromptIniBytes))
+                result.failure = "larger than 16 MB";
+            else
+                result.bytes.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!result.failure.empty())
+        result.bytes.clear();
+    return result;
+}
+
+// Lines of decoded text, ended by CR, LF or CR LF, as a prompt.ini reader hands them out.
+class LineSource {
+  public:
+    explicit LineSource(const std::string& text) {
+        size_t start = 0;
+        while (start < text.size()) {
+            const size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos) {
+                lines_.push_back(text.substr(start));
+                break;
+            }
+            lines_.push_back(text.substr(start, end - start));
+            start = end +
+                    ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        }
+    }
+    bool atEnd() const { return next_ >= lines_.size(); }
+    std::string readLine() { return lines_[next_++]; }
+
+  private:
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+};
 
 std::vector<std::string> splitAtCommas(const std::string& value) {
     std::vector<std::string> parts;
@@ -79,8 +164,10 @@ std::string promptText(const std::string& line) {
 
 } // namespace
 
-void ReadPromptIni(platform::TextFileReader& file,
-                   const std::function<void(const PromptIniSection&)>& onSection) {
+namespace {
+
+template <typename Lines>
+void readSections(Lines& file, const std::function<void(const PromptIniSection&)>& onSection) {
     while (!file.atEnd()) {
         const std::string line = file.readLine();
         if (line.empty() || line[0] != '[')
@@ -93,6 +180,13 @@ void ReadPromptIni(platform::TextFileReader& file,
             section.text = promptText(file.readLine());
         onSection(section);
     }
+}
+
+} // namespace
+
+void ReadPromptIni(platform::TextFileReader& file,
+                   const std::function<void(const PromptIniSection&)>& onSection) {
+    readSections(file, onSection);
 }
 
 frmImportVantorPrompts::frmImportVantorPrompts(forms::Host& host, construction::frmMain& main,
@@ -192,6 +286,18 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
 }
 
 void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
+    scanFolder(folder, true);
+}
+
+void frmImportVantorPrompts::reportUnreadable(const std::string& what, const std::string& reason,
+                                              const std::string& path) {
+    ++run_.unreadable;
+    platform::runStep(
+        [](const platform::RuntimeError&) {},
+        [&] { main_.DiagOutput("(error) " + what + " skipped: " + reason + ": " + path); });
+}
+
+void frmImportVantorPrompts::scanFolder(const std::string& folder, bool top) {
     std::vector<std::string> subfolders;
     bool hasPromptIni = false;
     std::error_code ec;
@@ -206,9 +312,15 @@ void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
         else if (platform::equalsNoCase(it->path().filename().string(), "prompt.ini"))
             hasPromptIni = true;
     }
+    // A tree that is not installed has nothing to convert; any other folder that cannot be
+    // read is a part of the tree left unconverted.
+    const bool missingTree =
+        top && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory);
+    if (ec && !missingTree)
+        reportUnreadable("Folder", ec.message(), folder);
     // Every subfolder before the folder's own prompts.
     for (const std::string& sub : subfolders)
-        ScanPromptFolder(sub);
+        scanFolder(sub, false);
     if (hasPromptIni)
         ConvertPromptIni(folder);
 }
@@ -219,12 +331,14 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
 
     const std::string iniPath = platform::resolveFileNoCase(folder + "/Prompt.ini");
     step([&] { WriteLogLine(text::kCrunching + iniPath); });
-    std::unique_ptr<platform::TextFileReader> file;
-    step([&] { file = std::make_unique<platform::TextFileReader>(iniPath); });
-    if (!file)
+    const IniBytes ini = readPromptIniBytes(iniPath);
+    if (!ini.failure.empty()) {
+        reportUnreadable("prompt.ini", ini.failure, iniPath);
         return;
+    }
+    LineSource file(platform::decodeTextFile(ini.bytes));
 
-    ReadPromptIni(*file, [&](const PromptIniSection& section) {
+    readSections(file, [&](const PromptIniSection& section) {
         ++run_.promptCounter;
         step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
         std::string name = section.name;
