@@ -1,6 +1,7 @@
 #include "frmImportVantorPrompts.h"
 
 #include "BatchMode.h"
+#include "FileBytes.h"
 #include "FileLookup.h"
 #include "ProgramFolderLock.h"
 #include "RegistryAPI.h"
@@ -10,9 +11,13 @@
 #include "modLocalize.h"
 
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace batch {
 namespace {
@@ -26,13 +31,61 @@ std::string readString(const char* key, const char* value) {
         RegistryAPI::HKEY_LOCAL_MACHINE, key, value, RegistryAPI::REG_SZ, std::string()));
 }
 
-// Folders below the product's root. The root is stored with its closing separator; one is
-// added when it is missing, so that the folder stays inside the root.
-std::string underRoot(const std::string& relative) {
+// The product's root as configured. It is stored with its closing separator; one is added when
+// it is missing, so that the folders below it stay inside it. A relative root is taken against
+// the current folder now, once: a construction changes the current folder, and the walk and the
+// recordings it replaces must name the same tree.
+std::string configuredRoot() {
     std::string root = readString(vantor::kRootKey, vantor::kRootValue);
-    if (!root.empty() && root.back() != '/')
+    if (root.empty())
+        return root;
+    if (root.back() != '/')
         root += '/';
-    return root + relative;
+    if (fs::path(root).is_relative())
+        root = (fs::current_path() / root).lexically_normal().string();
+    return root;
+}
+
+// A prompt.ini larger than this is no prompt list; it is skipped unread.
+constexpr off_t kMaxPromptIniBytes = 16 * 1024 * 1024;
+
+std::string reasonOf(int e) {
+    return std::error_code(e, std::generic_category()).message();
+}
+
+// A prompt.ini's bytes, or why they could not be read. Only a regular file is read (a link to
+// one included): opening never waits (a FIFO would block the open until a writer came), and
+// the open descriptor is checked, so that a file swapped after the walk saw it is checked too.
+struct IniBytes {
+    std::string bytes;
+    std::string failure; // empty when read
+};
+
+IniBytes readPromptIniBytes(const std::string& path) {
+    IniBytes result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.failure = reasonOf(errno);
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        result.failure = reasonOf(errno);
+    else if (!S_ISREG(st.st_mode))
+        result.failure = "not a regular file";
+    else if (st.st_size > kMaxPromptIniBytes)
+        result.failure = "larger than 16 MB";
+    else if (const int flags = ::fcntl(fd, F_GETFL);
+             flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        result.failure = reasonOf(errno);
+    // Read no further than the limit, should the file grow while it is read.
+    else if (const int e =
+                 platform::readAllBytes(fd, result.bytes, static_cast<size_t>(kMaxPromptIniBytes)))
+        result.failure = e == EFBIG ? "larger than 16 MB" : reasonOf(e);
+    ::close(fd);
+    if (!result.failure.empty())
+        result.bytes.clear();
+    return result;
 }
 
 std::vector<std::string> splitAtCommas(const std::string& value) {
@@ -73,8 +126,10 @@ std::string promptText(const std::string& line) {
 
 } // namespace
 
-void ReadPromptIni(platform::TextFileReader& file,
-                   const std::function<void(const PromptIniSection&)>& onSection) {
+namespace {
+
+void readSections(platform::TextFileReader& file,
+                  const std::function<void(const PromptIniSection&)>& onSection) {
     while (!file.atEnd()) {
         const std::string line = file.readLine();
         if (line.empty() || line[0] != '[')
@@ -87,6 +142,13 @@ void ReadPromptIni(platform::TextFileReader& file,
             section.text = promptText(file.readLine());
         onSection(section);
     }
+}
+
+} // namespace
+
+void ReadPromptIni(platform::TextFileReader& file,
+                   const std::function<void(const PromptIniSection&)>& onSection) {
+    readSections(file, onSection);
 }
 
 frmImportVantorPrompts::frmImportVantorPrompts(forms::Host& host, construction::frmMain& main,
@@ -133,6 +195,7 @@ void frmImportVantorPrompts::Form_Load() {
             cmbLanguages.ItemData.push_back(modLocalize::LcidFromLanguageCode(code));
         }
     });
+    step([&] { root_ = configuredRoot(); });
     step([&] {
         cmbLanguages.ListIndex = 0;
         cmbLanguages_Click();
@@ -148,11 +211,11 @@ std::string frmImportVantorPrompts::selectedCode() const {
 }
 
 void frmImportVantorPrompts::cmbLanguages_Click() {
-    txtPromptPath.Text = underRoot("localize/prompts/" + selectedCode());
+    txtPromptPath.Text = root_ + "localize/prompts/" + selectedCode();
 }
 
 std::string frmImportVantorPrompts::defaultConfigurationPath() const {
-    return underRoot("localize/DefaultConfiguration/" + selectedCode());
+    return root_ + "localize/DefaultConfiguration/" + selectedCode();
 }
 
 void frmImportVantorPrompts::cmdCreatePrompts_Click() {
@@ -186,6 +249,18 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
 }
 
 void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
+    scanFolder(folder, true);
+}
+
+void frmImportVantorPrompts::reportUnreadable(const std::string& what, const std::string& reason,
+                                              const std::string& path) {
+    ++run_.unreadable;
+    platform::runStep(
+        [](const platform::RuntimeError&) {},
+        [&] { main_.DiagOutput("(error) " + what + " skipped: " + reason + ": " + path); });
+}
+
+void frmImportVantorPrompts::scanFolder(const std::string& folder, bool top) {
     std::vector<std::string> subfolders;
     bool hasPromptIni = false;
     std::error_code ec;
@@ -200,9 +275,15 @@ void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
         else if (platform::equalsNoCase(it->path().filename().string(), "prompt.ini"))
             hasPromptIni = true;
     }
+    // A tree that is not installed has nothing to convert; any other folder that cannot be
+    // read is a part of the tree left unconverted.
+    const bool missingTree =
+        top && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory);
+    if (ec && !missingTree)
+        reportUnreadable("Folder", ec.message(), folder);
     // Every subfolder before the folder's own prompts.
     for (const std::string& sub : subfolders)
-        ScanPromptFolder(sub);
+        scanFolder(sub, false);
     if (hasPromptIni)
         ConvertPromptIni(folder);
 }
@@ -213,12 +294,14 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
 
     const std::string iniPath = platform::resolveFileNoCase(folder + "/Prompt.ini");
     step([&] { WriteLogLine(text::kCrunching + iniPath); });
-    std::unique_ptr<platform::TextFileReader> file;
-    step([&] { file = std::make_unique<platform::TextFileReader>(iniPath); });
-    if (!file)
+    const IniBytes ini = readPromptIniBytes(iniPath);
+    if (!ini.failure.empty()) {
+        reportUnreadable("prompt.ini", ini.failure, iniPath);
         return;
+    }
+    auto file = platform::TextFileReader::fromBytes(ini.bytes);
 
-    ReadPromptIni(*file, [&](const PromptIniSection& section) {
+    readSections(file, [&](const PromptIniSection& section) {
         ++run_.promptCounter;
         step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
         std::string name = section.name;

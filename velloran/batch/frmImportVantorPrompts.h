@@ -70,17 +70,24 @@ class frmImportVantorPrompts : public forms::Form {
         long promptCounter = 0; // section lines read, over both trees
         long built = 0;
         long failed = 0;
-        long invalid = 0; // prompts whose name cannot be a file name, or without a text line
+        long invalid = 0;    // prompts whose name cannot be a file name, or without a text line
+        long unreadable = 0; // folders and prompt.ini files that could not be read
     };
     const Run& lastRun() const { return run_; }
 
   private:
     std::string selectedCode() const;
+    // Walks one folder; top is the root of a tree, which may be missing without a word.
+    void scanFolder(const std::string& folder, bool top);
+    // Writes an indented "(error)" line to the log and counts an unreadable folder or file.
+    void reportUnreadable(const std::string& what, const std::string& reason,
+                          const std::string& path);
 
     forms::Host& host_;
     construction::frmMain& main_;
     frmSplashScreen& splash_;
     std::vector<std::string> codes_;
+    std::string root_; // the product's root, absolute when configured, with its separator
     Run run_;
 };
 

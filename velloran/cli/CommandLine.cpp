@@ -295,7 +295,7 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
     if (!run.started)
         return kExitFailed;
     out << batch::BatchLogPath(batch::text::kVantorLog) << "\n";
-    return run.failed == 0 && run.invalid == 0 ? kExitOk : kExitFailed;
+    return run.failed == 0 && run.invalid == 0 && run.unreadable == 0 ? kExitOk : kExitFailed;
 }
 
 } // namespace

@@ -24,10 +24,16 @@ RuntimeError fileError(const std::string& path, int e) {
 }
 
 int readAllBytes(int fd, std::string& out) {
+    return readAllBytes(fd, out, std::string::npos);
+}
+
+int readAllBytes(int fd, std::string& out, size_t limit) {
     struct stat st {};
     // A regular file's size is known: one allocation, and usually one read.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<size_t>(st.st_size) <= limit)
         out.reserve(out.size() + static_cast<size_t>(st.st_size));
+    const size_t start = out.size();
     char buf[65536];
     while (true) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -37,6 +43,11 @@ int readAllBytes(int fd, std::string& out) {
             return errno;
         if (n == 0)
             return 0;
+        const size_t room = limit - (out.size() - start);
+        if (static_cast<size_t>(n) > room) {
+            out.append(buf, room);
+            return EFBIG;
+        }
         out.append(buf, static_cast<size_t>(n));
     }
 }

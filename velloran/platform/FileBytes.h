@@ -16,6 +16,9 @@ std::string readFileBytes(const std::string& path);
 // Reads from an open descriptor to its end, appending to out. Returns 0, or the errno of the
 // read that failed (what was read before it stays in out).
 int readAllBytes(int fd, std::string& out);
+// The same, reading no more than limit bytes: EFBIG when the file holds more (out then holds
+// what was read, at most limit bytes).
+int readAllBytes(int fd, std::string& out, size_t limit);
 
 // The error for a path that could not be opened or read with errno e: a missing folder is
 // "Path not found", a missing file in an existing folder "File not found".

@@ -34,7 +34,16 @@ std::string decodeText(const std::string& bytes) {
 }
 
 TextFileReader::TextFileReader(const std::string& path) {
-    const std::string text = decodeTextFile(readFileBytes(path));
+    split(decodeTextFile(readFileBytes(path)));
+}
+
+TextFileReader TextFileReader::fromBytes(const std::string& bytes) {
+    TextFileReader reader;
+    reader.split(decodeTextFile(bytes));
+    return reader;
+}
+
+void TextFileReader::split(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);

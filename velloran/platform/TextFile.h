@@ -17,6 +17,8 @@ class TextFileReader {
     // Reads the whole file; throws a RuntimeError (53 missing file, 76 missing folder,
     // 70 no permission, 75 other access failures, a folder included).
     explicit TextFileReader(const std::string& path);
+    // The lines of a text file's bytes already read (decoded as above).
+    static TextFileReader fromBytes(const std::string& bytes);
 
     // True when no line is left.
     bool atEnd() const;
@@ -24,6 +26,9 @@ class TextFileReader {
     std::string readLine();
 
   private:
+    TextFileReader() = default;
+    void split(const std::string& text);
+
     std::vector<std::string> lines_;
     size_t next_ = 0;
 };

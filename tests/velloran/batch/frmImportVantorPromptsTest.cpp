@@ -2,6 +2,12 @@
 #include "BatchFixture.h"
 #include "RegistryAPI.h"
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace batchtest;
 using batch::frmImportVantorPrompts;
 
@@ -235,6 +241,106 @@ TEST_F(VantorTest, shortTextLinesAreTakenWhole) {
     const auto originals = logLines("    Original String=");
     EXPECT_EQ(originals,
               (std::vector<std::string>{"    Original String=HI", "    Original String=LONG ONE"}));
+}
+
+TEST_F(VantorTest, aRelativeRootBelongsToTheFolderCurrentWhenTheWindowOpened) {
+    configure("ENU", false);
+    setValue(batch::vantor::kRootKey, batch::vantor::kRootValue, "vantor");
+    install();
+    ::chdir(work.path().c_str());
+    open();
+    EXPECT_EQ(form->txtPromptPath.Text, root + "localize/prompts/ENU");
+    // Each construction changes the current folder; the tree stays the one first named.
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(form->lastRun().built, 5);
+    EXPECT_EQ(form->lastRun().failed, 0);
+    EXPECT_NE(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+    EXPECT_TRUE(fs::exists(at("localize/DefaultConfiguration/ENU/DEFAULT.WAV")));
+    EXPECT_EQ(logLines("Crunching: ").back(),
+              "Crunching: " + at("localize/DefaultConfiguration/ENU") + "/prompt.ini");
+}
+
+// A prompt.ini that is no regular file is refused at once, whatever it is, and the walk goes on.
+// The run is made in a child that an alarm ends, so that a run that blocks fails the test.
+TEST_F(VantorTest, aPromptIniThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"link to /dev/zero",
+         [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+    };
+    configure("ENU");
+    install();
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string ini = at("localize/prompts/ENU/menus/odd/prompt.ini");
+        fs::remove_all(at("localize/prompts/ENU/menus/odd"));
+        fs::create_directories(at("localize/prompts/ENU/menus/odd"));
+        c.make(ini);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            ::alarm(20);
+#ifndef __SANITIZE_ADDRESS__
+            // A run reading the endless device must not take the machine's memory with it.
+            const rlimit data{512L << 20, 512L << 20};
+            ::setrlimit(RLIMIT_DATA, &data);
+#endif
+            form->cmdCreatePrompts_Click();
+            const auto& run = form->lastRun();
+            ::_exit(run.unreadable == 1 && run.built == 5 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the run did not end: signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "not one refusal beside five built prompts";
+        // The refusal stands right under the prompt.ini it concerns.
+        const std::string text = log("VantorPromptConstruction.log");
+        EXPECT_NE(text.find("Crunching: " + ini +
+                            "\r\n    (error) prompt.ini skipped: not a "
+                            "regular file: " +
+                            ini + "\r\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST_F(VantorTest, aPromptIniOver16MegabytesIsSkippedWithALogLine) {
+    configure("ENU");
+    install();
+    const std::string ini = at("localize/prompts/ENU/menus/prompt.INI");
+    fs::resize_file(ini, 16 * 1024 * 1024 + 1); // sparse: nothing is written
+    open();
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(
+        logLines("    (error) "),
+        std::vector<std::string>{"    (error) prompt.ini skipped: larger than 16 MB: " + ini});
+    EXPECT_EQ(form->lastRun().unreadable, 1);
+    EXPECT_EQ(form->lastRun().built, 3); // the other folders' prompts
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/menus/Menu.wav")), "old menu");
+
+    // Exactly at the limit it is read.
+    fs::resize_file(ini, 0);
+    writeFile(ini, "[MENU]\r\nText=Press 1\r\n");
+    fs::resize_file(ini, 16 * 1024 * 1024);
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(form->lastRun().unreadable, 0);
+    EXPECT_NE(readFile(at("localize/prompts/ENU/menus/Menu.wav")), "old menu");
+}
+
+TEST_F(VantorTest, aMissingDefaultConfigurationTreeIsSilent) {
+    configure("ENU");
+    install();
+    fs::remove_all(at("localize/DefaultConfiguration"));
+    open();
+    form->cmdCreatePrompts_Click();
+    EXPECT_TRUE(logLines("    (error)").empty());
+    EXPECT_EQ(form->lastRun().unreadable, 0);
+    EXPECT_EQ(form->lastRun().built, 4);
 }
 
 } // namespace

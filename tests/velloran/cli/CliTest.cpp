@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -368,6 +369,87 @@ TEST_F(CliTest, aLongBuildStaysSmallInMemory) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(r.maxRssKb, 0);
     EXPECT_LT(r.maxRssKb, 30 * 1024) << "kilobytes at the peak";
+}
+
+// A relative Root Path names the tree below the folder the command was started in.
+TEST_F(VantorCliTest, aRelativeRootPathBelongsToTheCallersFolder) {
+    writeFile(dir.file("registry.reg"),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\SystemParameters\\1.0]\n"
+              "\"TUI Languages Loaded\"=\"ENU\"\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrune\\1.0]\n"
+              "\"Root Path\"=\"../vantor\"\n");
+    writeFile(root + "localize/prompts/ENU/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
+    RunResult r = velloran({"vantor-prompts"});
+    EXPECT_EQ(r.exitCode, 0) << r.err << readFile(dir.file("VantorPromptConstruction.log"));
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_EQ(log.find("Crunching: " + root + "localize/prompts/ENU/sub/Prompt.INI\r\n"), 0u)
+        << log;
+    EXPECT_NE(readFile(root + "localize/prompts/ENU/HELLOENU001.wav"), "old");
+    EXPECT_TRUE(fs::exists(root + "localize/prompts/ENU/sub/Sub.WAV"));
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
+}
+
+// What cannot be read is logged under what it concerns and fails the run, which still ends at
+// once: a folder that the user may not open, then a prompt.ini that is a FIFO. The prompt
+// names are all good, so that only these fail the run.
+TEST_F(VantorCliTest, anUnreadableFolderOrPromptIniIsLoggedAndFailsTheRun) {
+    writeFile(root + "localize/prompts/ENU/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
+    const std::string locked = root + "localize/prompts/ENU/locked";
+    const std::string fifo = root + "localize/prompts/ENU/fifo/prompt.ini";
+    fs::create_directories(locked);
+    writeFile(locked + "/prompt.ini", "[Locked]\r\nText=Locked\r\n");
+
+    std::vector<std::string> args = {"timeout",        "60",         dir.file("velloran"),
+                                     "vantor-prompts", "--language", "ENU"};
+    if (::geteuid() == 0) {
+        // Run as nobody, in folders opened to them.
+        const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                                   "--clear-groups"};
+        std::vector<std::string> probe = asNobody;
+        probe.push_back("true");
+        if (!haveProgram("setpriv") || run(probe).exitCode != 0)
+            GTEST_SKIP() << "setpriv cannot run a command as nobody here";
+        for (const fs::path& top : {dir.path(), work.path()}) {
+            fs::permissions(top, fs::perms::all, fs::perm_options::add);
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                if (!e.is_symlink())
+                    fs::permissions(e.path(), fs::perms::all, fs::perm_options::add);
+        }
+        args.insert(args.begin(), asNobody.begin(), asNobody.end());
+    }
+    auto convert = [&] {
+        return run(args,
+                   {{"VELLORAN_REGISTRY", dir.file("registry.reg")},
+                    {"SEGJOIN_TRACE_INI", dir.file("trace.ini")},
+                    {"HOME", work.path().string()}},
+                   (work.path() / "sub").string());
+    };
+
+    fs::permissions(locked, fs::perms::none);
+    RunResult r = convert();
+    fs::permissions(locked, fs::perms::all);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_NE(log.find("    (error) Folder skipped: Permission denied: " + locked + "\r\n"),
+              std::string::npos)
+        << log;
+    // The rest of the tree was converted.
+    EXPECT_TRUE(fs::exists(root + "localize/prompts/ENU/sub/Sub.WAV"));
+    EXPECT_FALSE(fs::exists(locked + "/Locked.WAV"));
+
+    fs::create_directories(fs::path(fifo).parent_path());
+    fs::permissions(fs::path(fifo).parent_path(), fs::perms::all);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    r = convert();
+    EXPECT_EQ(r.exitCode, 1) << r.err; // 124 when the run hung and was stopped
+    log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_NE(log.find("Crunching: " + fifo +
+                       "\r\n    (error) prompt.ini skipped: not a regular file: " + fifo + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(locked + "/Locked.WAV"));
 }
 
 } // namespace
