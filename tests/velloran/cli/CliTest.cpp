@@ -442,6 +442,7 @@ TEST_F(VantorCliTest, anUnreadableFolderOrPromptIniIsLoggedAndFailsTheRun) {
     fs::create_directories(fs::path(fifo).parent_path());
     fs::permissions(fs::path(fifo).parent_path(), fs::perms::all);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0); // whatever the umask: the run must reach it
     r = convert();
     EXPECT_EQ(r.exitCode, 1) << r.err; // 124 when the run hung and was stopped
     log = readFile(dir.file("VantorPromptConstruction.log"));
