@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -51,8 +53,15 @@ TEST(Process, programThatDoesNotExistIsFileNotFound) {
 // The children of this process that have ended but were never reaped.
 int zombieChildren() {
     int zombies = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string stat = readFile((entry.path() / "stat").string());
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue; // not a process
+        // A process listed a moment ago may be gone by now: its stat then reads as nothing.
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
         const size_t close = stat.rfind(')');
         if (close == std::string::npos || close + 4 >= stat.size())
             continue;
