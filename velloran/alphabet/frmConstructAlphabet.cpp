@@ -3,7 +3,7 @@
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFolder.h"
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "SystemTexts.h"
 
@@ -109,7 +109,7 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         platform::runStep([this](const platform::RuntimeError& e) { report(e); }, work);
     };
 
-    std::optional<platform::ProgramFolderLock> lock;
+    std::optional<platform::WorkingFolderLock> lock;
     lock.emplace(platform::waitingNotice(host_));
     host_.setBusy(true);
     const std::string folder = platform::programFolder();

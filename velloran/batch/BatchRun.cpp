@@ -97,14 +97,14 @@ void CompletionOffer(forms::Host& host, const std::string& logName) {
         platform::openInViewer(host, BatchLogPath(logName));
 }
 
-void EndBatchWork(forms::Host& host, std::optional<platform::ProgramFolderLock>& lock) {
+void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>& lock) {
     if (nBatchLogFile)
         CreatePromptsStep(host, [] { CloseBatchLog(); });
     lock.reset();
 }
 
 void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName,
-                 std::optional<platform::ProgramFolderLock>& lock) {
+                 std::optional<platform::WorkingFolderLock>& lock) {
     EndBatchWork(host, lock);
     CreatePromptsStep(host, [&] { host.setBusy(false); });
     CreatePromptsStep(host, [&] { HideProgressWindow(host, splash); });

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Host.h"
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
@@ -75,11 +75,11 @@ template <typename Work> void CreatePromptsStep(forms::Host& host, Work&& work) 
 // The end of a batch's work, before any closing box: the log closed (one such step), then the
 // folder lock released, so that no box or question holds up another process. Closing a log
 // already closed, or releasing a lock already released, does nothing.
-void EndBatchWork(forms::Host& host, std::optional<platform::ProgramFolderLock>& lock);
+void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>& lock);
 
 // The closing steps of Create Prompts, each one such step: the end of the batch's work, the
 // busy pointer off, the progress window hidden, then the offer to view the log.
 void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName,
-                 std::optional<platform::ProgramFolderLock>& lock);
+                 std::optional<platform::WorkingFolderLock>& lock);
 
 } // namespace batch

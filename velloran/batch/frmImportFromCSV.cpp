@@ -4,7 +4,7 @@
 #include "BatchState.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
@@ -84,7 +84,7 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_ = {};
     // The whole batch is one construction for any other process sharing the folder.
-    std::optional<platform::ProgramFolderLock> lock;
+    std::optional<platform::WorkingFolderLock> lock;
     lock.emplace(platform::waitingNotice(host_));
     // The run reads the file it started with, whatever happens to the box meanwhile.
     const std::string csvPath = txtCSVPath.Text;

@@ -3,7 +3,7 @@
 #include "BatchMode.h"
 #include "FileBytes.h"
 #include "FileLookup.h"
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 #include "RegistryAPI.h"
 #include "Step.h"
 #include "Text.h"
@@ -233,7 +233,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     auto step = [this](auto&& work) { CreatePromptsStep(host_, work); };
     run_.started = true;
     // The whole batch is one construction for any other process sharing the folder.
-    std::optional<platform::ProgramFolderLock> lock;
+    std::optional<platform::WorkingFolderLock> lock;
     lock.emplace(platform::waitingNotice(host_));
     // Each prompt's runs are awaited in turn.
     std::optional<BatchMode> batchMode;

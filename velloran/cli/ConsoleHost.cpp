@@ -1,7 +1,7 @@
 #include "ConsoleHost.h"
 
 #include "Process.h"
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 
 #include <cstdlib>
 #include <ostream>

@@ -4,7 +4,7 @@
 #include "Module1.h"
 #include "Process.h"
 #include "ProgramFolder.h"
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "SystemTexts.h"
 #include "Text.h"
@@ -111,7 +111,7 @@ void frmMain::cmdConstructWavFromString_Click() {
         host_.messageBox(text::kEmptyInput);
         return;
     }
-    std::optional<platform::ProgramFolderLock> lock;
+    std::optional<platform::WorkingFolderLock> lock;
     lock.emplace(platform::waitingNotice(host_));
     const std::string outputPath = txtOutputFileName.Text;
 

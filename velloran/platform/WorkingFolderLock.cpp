@@ -1,4 +1,4 @@
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 
 #include "ProgramFolder.h"
 
@@ -16,7 +16,7 @@ int g_fd = -1;
 
 } // namespace
 
-ProgramFolderLock::ProgramFolderLock(const std::function<void(const std::string&)>& waiting) {
+WorkingFolderLock::WorkingFolderLock(const std::function<void(const std::string&)>& waiting) {
     if (g_depth++ > 0)
         return;
     const std::string folder = programFolder();
@@ -41,7 +41,7 @@ ProgramFolderLock::ProgramFolderLock(const std::function<void(const std::string&
     }
 }
 
-ProgramFolderLock::~ProgramFolderLock() {
+WorkingFolderLock::~WorkingFolderLock() {
     if (--g_depth > 0 || g_fd < 0)
         return;
     ::close(g_fd); // releases the lock

@@ -1,4 +1,4 @@
-#include "ProgramFolderLock.h"
+#include "WorkingFolderLock.h"
 
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
@@ -33,7 +33,7 @@ class FolderHolder {
 
 // While another holds the folder, the waiting line is given again and again (a window
 // repaints at each), and the lock is taken once it is free; it nests within the process.
-TEST(ProgramFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
+TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
     TempDir dir;
     const std::string before = platform::programFolder();
     platform::setProgramFolder(dir.path().string());
@@ -42,14 +42,14 @@ TEST(ProgramFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
 
     std::vector<std::string> told;
     {
-        platform::ProgramFolderLock lock([&](const std::string& folder) {
+        platform::WorkingFolderLock lock([&](const std::string& folder) {
             told.push_back(folder);
             if (told.size() == 3)
                 other.release();
         });
         EXPECT_EQ(told, std::vector<std::string>(3, dir.path().string()));
         {
-            platform::ProgramFolderLock inner([&](const std::string&) { ADD_FAILURE(); });
+            platform::WorkingFolderLock inner([&](const std::string&) { ADD_FAILURE(); });
         }
         EXPECT_FALSE(FolderHolder(dir.path().string()).take()); // still held after the inner
     }
@@ -57,7 +57,7 @@ TEST(ProgramFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
     platform::setProgramFolder(before);
 }
 
-TEST(ProgramFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {
+TEST(WorkingFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {
     ScriptedHost host;
     platform::waitingNotice(host)("/opt/velloran");
     ASSERT_EQ(host.progressLines,

@@ -10,16 +10,16 @@
 
 namespace platform {
 
-class ProgramFolderLock {
+class WorkingFolderLock {
   public:
     // Takes the lock on the program folder. While another process holds it, waiting(folder)
     // is called at once and again every tenth of a second until the lock is free, so that a
     // window keeps repainting. A folder that cannot be locked (it cannot be opened, or the lock
     // fails for another reason than being held) is not waited for.
-    explicit ProgramFolderLock(const std::function<void(const std::string& folder)>& waiting = {});
-    ~ProgramFolderLock();
-    ProgramFolderLock(const ProgramFolderLock&) = delete;
-    ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
+    explicit WorkingFolderLock(const std::function<void(const std::string& folder)>& waiting = {});
+    ~WorkingFolderLock();
+    WorkingFolderLock(const WorkingFolderLock&) = delete;
+    WorkingFolderLock& operator=(const WorkingFolderLock&) = delete;
 };
 
 namespace text {
