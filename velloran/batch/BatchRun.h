@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Host.h"
-#include "WorkingFolderLock.h"
 #include "Step.h"
+#include "WorkingFolderLock.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
 
