@@ -3,9 +3,9 @@
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFolder.h"
-#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "SystemTexts.h"
+#include "WorkingFolderLock.h"
 
 #include <filesystem>
 #include <optional>

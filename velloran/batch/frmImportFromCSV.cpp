@@ -4,10 +4,10 @@
 #include "BatchState.h"
 #include "Module1.h"
 #include "ProgramFolder.h"
-#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "WorkingFolderLock.h"
 
 #include <cerrno>
 #include <fcntl.h>

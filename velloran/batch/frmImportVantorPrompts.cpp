@@ -3,11 +3,11 @@
 #include "BatchMode.h"
 #include "FileBytes.h"
 #include "FileLookup.h"
-#include "WorkingFolderLock.h"
 #include "RegistryAPI.h"
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "WorkingFolderLock.h"
 #include "modLocalize.h"
 
 #include <cctype>

@@ -4,11 +4,11 @@
 #include "Module1.h"
 #include "Process.h"
 #include "ProgramFolder.h"
-#include "WorkingFolderLock.h"
 #include "Step.h"
 #include "SystemTexts.h"
 #include "Text.h"
 #include "Viewer.h"
+#include "WorkingFolderLock.h"
 #include "mdlPriority.h"
 
 #include <cstdlib>
