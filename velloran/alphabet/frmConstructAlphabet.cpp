@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "Step.h"
 #include "SystemTexts.h"
+#include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 
 #include <filesystem>
@@ -112,8 +113,12 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     std::optional<platform::WorkingFolderLock> lock;
     lock.emplace(platform::waitingNotice(host_));
     host_.setBusy(true);
-    const std::string folder = platform::programFolder();
-    step([&] { platform::changeFolder(folder); });
+    // The tics are read and the character files written in the working folder.
+    std::string folder;
+    step([&] {
+        folder = platform::workingFolder();
+        platform::changeFolder(folder);
+    });
 
     for (const Rate& rate : kRates) {
         if ((this->*rate.option).Value) {
@@ -140,7 +145,7 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         // is told once, below.
         int status = 0;
         step([&] {
-            std::vector<std::string> argv{folder + "/segjoin"};
+            std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
             argv.insert(argv.end(), ticArgs_.begin(), ticArgs_.end());
             argv.push_back(c.file);
             try {

@@ -8,6 +8,7 @@
 #include "SystemTexts.h"
 #include "Text.h"
 #include "Viewer.h"
+#include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 #include "mdlPriority.h"
 
@@ -129,7 +130,13 @@ void frmMain::cmdConstructWavFromString_Click() {
     if (!bBatchMode())
         txtDiag.Text.clear();
     bNewCommandLine = true;
-    step([&] { platform::changeFolder(platform::programFolder()); });
+    // segjoin finds the segment set in the working folder, its current folder; without it
+    // nothing can be built.
+    bool inWorkingFolder = false;
+    step([&] {
+        platform::changeFolder(platform::workingFolder());
+        inWorkingFolder = true;
+    });
     step([&] { text = PrepareInputText(txtInputText.Text); });
     step([&] { DiagOutput("File path=" + outputPath); });
     step([&] { DiagOutput("Original String=" + platform::toUpper(txtInputText.Text)); });
@@ -145,7 +152,7 @@ void frmMain::cmdConstructWavFromString_Click() {
             }
         });
     }
-    if (!skip) {
+    if (!skip && inWorkingFolder) {
         step([&] {
             sequence = EncodeTextToSegments(text, ShiftState,
                                             [this](const std::string& line) { DiagOutput(line); });
