@@ -97,6 +97,8 @@ std::string frmMain::constructErrorReport(const platform::RuntimeError& e) {
 }
 
 void frmMain::reportConstructError(const platform::RuntimeError& e) {
+    if (!outcome_.failed)
+        outcome_.firstError = e.description();
     outcome_.failed = true;
     // The report is the last resort: when it cannot be written either (a batch log that could
     // not be opened), the construction still goes on with its next step.
@@ -171,7 +173,15 @@ void frmMain::cmdConstructWavFromString_Click() {
             // Copying a missing or stale file and saying "Done." would hide the failure; and
             // the recording before it must not stand in for this one at the next paste.
             step([&] { host_.clearClipboardWave(); });
-            step([&] { host_.messageBox(text::kNotBuilt + outputPath); });
+            // The box names the cause when it lies elsewhere (a chunk file, the working
+            // folder): the diagnostic lines may be many.
+            const std::string& cause = outcome_.firstError;
+            const bool namesElsewhere =
+                !cause.empty() && cause.find(outputPath) == std::string::npos;
+            step([&] {
+                host_.messageBox(text::kNotBuilt + outputPath +
+                                 (namesElsewhere ? "\n" + cause : ""));
+            });
         } else {
             // Without a clipboard (the command line) the output is not read back for it.
             if (host_.hasClipboard())
