@@ -42,6 +42,10 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
     EXPECT_NE(help.out.find("alphabet [--rate 45.45|50|75|110]"), std::string::npos);
     EXPECT_NE(help.out.find("import-csv [--no-translation] [--view-log] FILE"), std::string::npos);
     EXPECT_NE(help.out.find("vantor-prompts [--language CODE]"), std::string::npos);
+    // The copied program folder is portable: its own working folder, named last.
+    const std::string last = "\nWorking folder: " + dir.path().string() + " (the program folder)\n";
+    ASSERT_GE(help.out.size(), last.size());
+    EXPECT_EQ(help.out.substr(help.out.size() - last.size()), last);
 
     RunResult version = velloran({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -59,6 +63,29 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
     }
+}
+
+// A working folder that cannot be made stops every command that builds, before anything is
+// done, with a message naming the folder and the variable that moves it.
+TEST_F(CliTest, anUnusableWorkingFolderStopsEveryBuildingCommand) {
+    writeFile(work.file("plain"), "a file where the folder would be");
+    writeFile(work.file("rows.csv"), "FILE, TEXT\r\na.wav, A\r\n");
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"build", "-o", work.file("x.wav"), "HI"},
+                                               {"alphabet"},
+                                               {"import-csv", work.file("rows.csv")}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> argv{"env", "VELLORAN_HOME=" + work.file("plain") + "/velloran",
+                                      dir.file("velloran")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = run(argv, {{"VELLORAN_REGISTRY", dir.file("registry.reg")}});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(work.file("plain") + "/velloran"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("VELLORAN_HOME"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(work.file("x.wav")));
+    EXPECT_FALSE(fs::exists(work.file("a.wav")));
 }
 
 TEST_F(CliTest, withoutDisplayOrCommandItSaysHowToWorkWithoutAWindow) {
