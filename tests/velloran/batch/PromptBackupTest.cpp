@@ -129,13 +129,18 @@ TEST_F(PromptBackupTest, aBackupThatCannotBeMadeIsReportedAndListsNothing) {
     EXPECT_EQ(backup.save(enu + "/Fifo.WAV"), "not a regular file: " + enu + "/Fifo.WAV");
     EXPECT_NE(backup.save(work.path().string() + "/outside.WAV"), "");
     EXPECT_EQ(readFile(backup.manifestPath()), manifest);
+}
 
+TEST_F(PromptBackupTest, aBackupFolderThatCannotBeWrittenFailsTheSave) {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
-    fs::remove(backupDir + "/localize");
+        GTEST_SKIP() << "root writes into a read-only folder; the command line test runs this "
+                        "as nobody";
+    PromptBackup backup(backupDir, root, trees());
+    const std::string manifest = readFile(backup.manifestPath());
     fs::permissions(backupDir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_NE(backup.save(enu + "/Hello.wav"), "");
+    const std::string failure = backup.save(enu + "/Hello.wav");
     fs::permissions(backupDir, fs::perms::owner_all);
+    EXPECT_NE(failure.find("Permission denied"), std::string::npos) << failure;
     EXPECT_EQ(readFile(backup.manifestPath()), manifest);
 }
 

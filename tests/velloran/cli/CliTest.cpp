@@ -582,8 +582,6 @@ TEST_F(VantorAsUserTest, aDryRunChangesNoByte) {
                          "nothing was changed\n"),
               std::string::npos)
         << r.err;
-    // A dry run is no place for a backup: refused as a usage error.
-    EXPECT_EQ(velloran({"vantor-prompts", "--dry-run", "--backup", work.file("b")}).exitCode, 2);
 }
 
 // --backup, then --restore: the tree as it was, bytes, modes, owners and times, and the file
@@ -619,6 +617,50 @@ TEST_F(VantorAsUserTest, backupThenRestoreGivesTheTreeBack) {
     EXPECT_NE(r.err.find("lies inside the prompt tree"), std::string::npos) << r.err;
     EXPECT_EQ(snapshotTree(root), before);
     EXPECT_EQ(asUser({"vantor-prompts", "--restore", work.file("nothing")}).exitCode, 1);
+}
+
+// A copy that the user may not write into the backup folder stops that prompt: its recording
+// stays as it was, the log says why under its prompt.ini, and the run fails.
+TEST_F(VantorAsUserTest, aBackupTheUserCannotWriteLeavesTheRecording) {
+    const std::string enu = root + "localize/prompts/ENU";
+    writeFile(enu + "/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
+    const std::string backupDir = work.file("backup");
+    openTrees();
+    // The manifest can be written, the folder for the copies cannot: it is root's, or read-only.
+    fs::create_directories(backupDir + "/localize");
+    fs::permissions(backupDir, fs::perms::all);
+    if (asNobody.empty())
+        fs::permissions(backupDir + "/localize", fs::perms::owner_read | fs::perms::owner_exec);
+    RunResult r = asUser({"vantor-prompts", "--backup", backupDir});
+    fs::permissions(backupDir + "/localize", fs::perms::owner_all);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(readFile(enu + "/HELLOENU001.wav"), "old");
+    EXPECT_TRUE(fs::exists(enu + "/sub/Sub.WAV")); // a new file needs no saved original
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_NE(log.find("Crunching: " + enu +
+                       "/prompt.ini\r\n    (error) Prompt [HelloENU001] not built: its backup "
+                       "failed: Permission denied: " +
+                       backupDir + "/localize/prompts/ENU/HELLOENU001.wav\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(r.err.find("velloran: 2 prompts: 1 built, 0 skipped, 1 failed\n"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(CliTest, theVoicemailOptionsAreInTheHelpAndMisuseIsAUsageError) {
+    const std::string help = velloran({"--help"}).out;
+    for (const char* text : {"[--dry-run] [--backup DIR]", "vantor-prompts --restore DIR"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"vantor-prompts", "--backup"},
+             {"vantor-prompts", "--backup", ""},
+             {"vantor-prompts", "--restore", work.file("b"), "--language", "ENU"},
+             {"vantor-prompts", "--dry-run", "--backup", work.file("b")}}) {
+        RunResult r = velloran(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(work.file("b")));
 }
 
 } // namespace
