@@ -3,6 +3,7 @@
 #include "BatchMode.h"
 #include "FileBytes.h"
 #include "FileLookup.h"
+#include "PromptBackup.h"
 #include "RegistryAPI.h"
 #include "Step.h"
 #include "Text.h"
@@ -210,6 +211,25 @@ std::string frmImportVantorPrompts::selectedCode() const {
         static_cast<int32_t>(cmbLanguages.ItemData[static_cast<size_t>(i)]));
 }
 
+std::string frmImportVantorPrompts::folderCodeOf(size_t item) const {
+    if (item >= cmbLanguages.ItemData.size())
+        return {};
+    return modLocalize::LanguageCodeFromLcid(static_cast<int32_t>(cmbLanguages.ItemData[item]));
+}
+
+int frmImportVantorPrompts::itemForFolder(const std::string& code) const {
+    for (size_t i = 0; i < cmbLanguages.ItemData.size(); ++i)
+        if (folderCodeOf(i) == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string frmImportVantorPrompts::Run::summary() const {
+    const long notBuilt = promptCounter - built - failed;
+    return std::to_string(promptCounter) + " prompts: " + std::to_string(built) + " built, " +
+           std::to_string(notBuilt) + " skipped, " + std::to_string(failed) + " failed";
+}
+
 void frmImportVantorPrompts::cmbLanguages_Click() {
     txtPromptPath.Text = root_ + "localize/prompts/" + selectedCode();
 }
@@ -223,6 +243,13 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     run_ = {};
     if (!fs::is_directory(txtPromptPath.Text, ec)) {
         host_.messageBox(text::kNoPromptFolder);
+        return;
+    }
+    if (dryRun_) {
+        // Nothing is written, so there is nothing to warn about, no log and no lock to take.
+        run_.started = true;
+        ScanPromptFolder(txtPromptPath.Text);
+        ScanPromptFolder(defaultConfigurationPath());
         return;
     }
     if (!main_.mnuApplyTranslationTable.Checked &&
@@ -252,12 +279,35 @@ void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
     scanFolder(folder, true);
 }
 
+void frmImportVantorPrompts::logError(const std::string& line) {
+    if (dryRun_) {
+        if (dryRun_->onProblem)
+            dryRun_->onProblem(line);
+        return;
+    }
+    platform::runStep([](const platform::RuntimeError&) {}, [&] { main_.DiagOutput(line); });
+}
+
 void frmImportVantorPrompts::reportUnreadable(const std::string& what, const std::string& reason,
                                               const std::string& path) {
     ++run_.unreadable;
-    platform::runStep(
-        [](const platform::RuntimeError&) {},
-        [&] { main_.DiagOutput("(error) " + what + " skipped: " + reason + ": " + path); });
+    logError("(error) " + what + " skipped: " + reason + ": " + path);
+}
+
+bool frmImportVantorPrompts::backUp(const std::string& name, const std::string& path) {
+    if (!backup_)
+        return true;
+    std::string failure;
+    try {
+        failure = backup_->save(path);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure.empty())
+        return true;
+    ++run_.failed;
+    logError("(error) Prompt [" + name + "] not built: its backup failed: " + failure);
+    return false;
 }
 
 void frmImportVantorPrompts::scanFolder(const std::string& folder, bool top) {
@@ -293,7 +343,8 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
     auto step = [](auto&& work) { platform::runStep([](const platform::RuntimeError&) {}, work); };
 
     const std::string iniPath = platform::resolveFileNoCase(folder + "/Prompt.ini");
-    step([&] { WriteLogLine(text::kCrunching + iniPath); });
+    if (!dryRun_)
+        step([&] { WriteLogLine(text::kCrunching + iniPath); });
     const IniBytes ini = readPromptIniBytes(iniPath);
     if (!ini.failure.empty()) {
         reportUnreadable("prompt.ini", ini.failure, iniPath);
@@ -307,44 +358,70 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
         std::string name = section.name;
         if (!section.validName) {
             ++run_.invalid;
-            step([&] {
-                main_.DiagOutput("(error) Prompt [" + name +
-                                 "] skipped: its name is not a file name in " + folder);
-            });
+            logError("(error) Prompt [" + name + "] skipped: its name is not a file name in " +
+                     folder);
             return;
         }
         if (!section.haveText) {
             ++run_.invalid;
-            step([&] {
-                main_.DiagOutput("(error) Prompt [" + name + "] skipped: no text line follows");
-            });
+            logError("(error) Prompt [" + name + "] skipped: no text line follows");
             return;
         }
+        std::string copy; // in a dry run: the ENX copy that would be made
         if (chkForceENX.Value && endsInThreeDigits(name) && name.size() >= 6) {
             const std::string newName =
                 name.substr(0, name.size() - 6) + "ENX" + name.substr(name.size() - 3);
-            step([&] {
-                const std::string from = platform::resolveFileNoCase(folder + "/" + name + ".wav");
-                const std::string to = platform::resolveFileNoCase(folder + "/" + newName + ".wav");
-                std::error_code copyError;
-                if (!fs::is_regular_file(from, copyError))
-                    throw platform::makeError(platform::err::FileNotFound);
-                fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError);
-                if (copyError)
-                    throw platform::errorFromErrno(copyError.value());
-            });
+            const std::string from = platform::resolveFileNoCase(folder + "/" + name + ".wav");
+            const std::string to = platform::resolveFileNoCase(folder + "/" + newName + ".wav");
+            std::error_code copyError;
+            const bool haveRecording = fs::is_regular_file(from, copyError);
+            if (dryRun_) {
+                if (haveRecording)
+                    copy = to;
+            } else if (haveRecording) {
+                if (!backUp(newName, to))
+                    return;
+                step([&] {
+                    fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError);
+                    if (copyError)
+                        throw platform::errorFromErrno(copyError.value());
+                });
+            }
             name = newName;
         }
         // The product's file system does not tell names apart by case: the recording of any
         // case is the file that the TTY prompt replaces.
-        const std::string output = platform::resolveFileNoCase(folder + "/" + name + ".WAV");
-        step([&] {
-            const PromptResult result = BuildPrompt(main_, output, section.text);
-            if (result == PromptResult::Built)
-                ++run_.built;
-            else if (result == PromptResult::Failed)
+        const std::string output =
+            copy.empty() ? platform::resolveFileNoCase(folder + "/" + name + ".WAV") : copy;
+        if (dryRun_) {
+            std::error_code existsError;
+            const bool exists =
+                !copy.empty() || fs::exists(fs::symlink_status(output, existsError));
+            if (dryRun_->onPrompt)
+                dryRun_->onPrompt(output, exists, section.text);
+            return;
+        }
+        if (!backUp(name, output))
+            return;
+        bool counted = false;
+        platform::runStep(
+            [&](const platform::RuntimeError& e) {
+                if (counted)
+                    return;
                 ++run_.failed;
-        });
+                logError("(error) Prompt [" + name + "] not built: " + e.description() + ": " +
+                         output);
+            },
+            [&] {
+                const PromptResult result = BuildPrompt(main_, output, section.text);
+                counted = true;
+                if (result == PromptResult::Built)
+                    ++run_.built;
+                else if (result == PromptResult::Failed)
+                    ++run_.failed;
+                else
+                    ++run_.skipped;
+            });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "frmSplashScreen.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ struct PromptIniSection {
 // is read; lines outside a section are skipped.
 void ReadPromptIni(platform::TextFileReader& file,
                    const std::function<void(const PromptIniSection&)>& onSection);
+
+class PromptBackup;
+
+// A dry run of the conversion: the trees are walked as a run walks them, and each prompt is
+// handed over instead of built. Nothing is written: no log, no recording, no copy.
+struct VantorDryRun {
+    // A prompt that a run would build: the recording it would replace (exists) or create,
+    // and its text.
+    std::function<void(const std::string& recording, bool exists, const std::string& text)>
+        onPrompt;
+    // A line that a run would write to the log as an error.
+    std::function<void(const std::string& line)> onProblem;
+};
 
 class frmImportVantorPrompts : public forms::Form {
   public:
@@ -61,6 +75,17 @@ class frmImportVantorPrompts : public forms::Form {
 
     // The configured language codes as they stand, one per list item.
     const std::vector<std::string>& configuredCodes() const { return codes_; }
+    // The prompt folder's code of a list item: the code its language id stands for.
+    std::string folderCodeOf(size_t item) const;
+    // The first list item whose prompt folder's code is exactly code; -1 when none is.
+    int itemForFolder(const std::string& code) const;
+    // The product's root, absolute when configured, with its closing separator.
+    const std::string& root() const { return root_; }
+
+    // Makes Create Prompts a dry run (nothing written), or a run again with nullopt.
+    void setDryRun(std::optional<VantorDryRun> dryRun) { dryRun_ = std::move(dryRun); }
+    // Saves each recording into the backup before it is replaced or created; nullptr for none.
+    void setBackup(PromptBackup* backup) { backup_ = backup; }
     // The default-configuration folder of the selected language.
     std::string defaultConfigurationPath() const;
 
@@ -69,9 +94,16 @@ class frmImportVantorPrompts : public forms::Form {
         bool started = false;   // the run got past its checks and switched batch mode on
         long promptCounter = 0; // section lines read, over both trees
         long built = 0;
-        long failed = 0;
+        long failed = 0;     // constructions that failed, and prompts whose backup failed
+        long skipped = 0;    // texts the dictionary skips, and empty texts
         long invalid = 0;    // prompts whose name cannot be a file name, or without a text line
         long unreadable = 0; // folders and prompt.ini files that could not be read
+        // Every prompt built or rightly left alone: a skip by the dictionary or an empty text
+        // is the prompt set's own choice, anything else is a part left unconverted.
+        bool succeeded() const { return started && failed == 0 && invalid == 0 && unreadable == 0; }
+        // "12 prompts: 10 built, 1 skipped, 1 failed": skipped counts every prompt neither
+        // built nor failed.
+        std::string summary() const;
     };
     const Run& lastRun() const { return run_; }
 
@@ -82,6 +114,12 @@ class frmImportVantorPrompts : public forms::Form {
     // Writes an indented "(error)" line to the log and counts an unreadable folder or file.
     void reportUnreadable(const std::string& what, const std::string& reason,
                           const std::string& path);
+    // Writes an error line to the log, indented under the prompt.ini or folder it concerns;
+    // in a dry run hands it over instead.
+    void logError(const std::string& line);
+    // Saves what stands at path into the backup, if any; false (logged and counted as failed)
+    // when that fails, and the prompt must then be left as it is.
+    bool backUp(const std::string& name, const std::string& path);
 
     forms::Host& host_;
     construction::frmMain& main_;
@@ -89,6 +127,8 @@ class frmImportVantorPrompts : public forms::Form {
     std::vector<std::string> codes_;
     std::string root_; // the product's root, absolute when configured, with its separator
     Run run_;
+    std::optional<VantorDryRun> dryRun_;
+    PromptBackup* backup_ = nullptr;
 };
 
 // The voicemail product's installation, as the registry names it.

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 #include "ConsoleHost.h"
 #include "FileBytes.h"
+#include "PromptBackup.h"
 #include "Text.h"
 #include "TextFile.h"
 #include "Version.h"
@@ -11,11 +12,11 @@
 #include "frmImportVantorPrompts.h"
 #include "frmMain.h"
 #include "frmSplashScreen.h"
-#include "modLocalize.h"
 
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace cli {
@@ -185,15 +186,18 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
 // The windows a batch runs in on the command line: the main window started up as the window
 // starts it, and the progress window. A Yes/No question is answered by its title.
 struct BatchSession {
+    // loadMain false leaves out the main window's start-up (and its settings write): for a
+    // run that builds nothing.
     BatchSession(std::ostream& err, bool translate,
-                 std::function<bool(const std::string& title)> answerFor)
+                 std::function<bool(const std::string& title)> answerFor, bool loadMain = true)
         : host(err), main(host) {
         host.showProgress = onTerminal(err);
         host.answerYesNo = [answerFor = std::move(answerFor)](const std::string&,
                                                               const std::string& title) {
             return answerFor(title);
         };
-        main.Form_Load(false);
+        if (loadMain)
+            main.Form_Load(false);
         main.mnuApplyTranslationTable.Checked = translate;
     }
     ConsoleHost host;
@@ -249,32 +253,79 @@ int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::o
                : kExitFailed;
 }
 
+// Puts back what a --backup run saved, and says what it did.
+int restoreVantorBackup(const std::string& folder, std::ostream& out, std::ostream& err) {
+    const batch::RestoreReport report = batch::RestorePromptBackup(folder);
+    for (const std::string& line : report.done)
+        out << line << "\n";
+    for (const std::string& line : report.failures)
+        err << "velloran: " << line << "\n";
+    err << "velloran: " << report.restored << " restored, " << report.removed << " removed, "
+        << report.failures.size() << " could not be restored\n";
+    return report.failures.empty() ? kExitOk : kExitFailed;
+}
+
+// The configured items as --language matches them: each as written (quoted, so that a blank
+// shows) and the prompt folder it resolves to.
+void listConfiguredItems(const batch::frmImportVantorPrompts& form, std::ostream& err) {
+    const auto& codes = form.configuredCodes();
+    for (size_t i = 0; i < codes.size(); ++i)
+        err << "velloran:   \"" << codes[i] << "\" converts the folder " << form.folderCodeOf(i)
+            << "\n";
+}
+
 int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string language;
-    bool forceEnx = false, translate = true, yes = false, viewLog = false, list = false;
+    std::string language, backupFolder, restoreFolder;
+    bool forceEnx = false, translate = true, yes = false, viewLog = false, list = false,
+         dryRun = false, haveLanguage = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--language")
+        if (a == "--language") {
             language = value(args, i);
-        else if (a == "--force-enx")
+            haveLanguage = true;
+        } else if (a == "--force-enx") {
             forceEnx = true;
-        else if (a == "--no-translation")
+        } else if (a == "--no-translation") {
             translate = false;
-        else if (a == "--yes")
+        } else if (a == "--yes") {
             yes = true;
-        else if (a == "--view-log")
+        } else if (a == "--view-log") {
             viewLog = true;
-        else if (a == "--list-languages")
+        } else if (a == "--list-languages") {
             list = true;
-        else
+        } else if (a == "--dry-run") {
+            dryRun = true;
+        } else if (a == "--backup") {
+            backupFolder = value(args, i);
+            if (backupFolder.empty())
+                throw UsageError("--backup needs a folder");
+        } else if (a == "--restore") {
+            restoreFolder = value(args, i);
+            if (restoreFolder.empty())
+                throw UsageError("--restore needs a folder");
+        } else {
             throw UsageError("unknown argument " + a);
+        }
     }
+    if (!restoreFolder.empty()) {
+        if (args.size() != 3)
+            throw UsageError("--restore takes no other option");
+        return restoreVantorBackup(restoreFolder, out, err);
+    }
+    if (dryRun && !backupFolder.empty())
+        throw UsageError("--dry-run writes nothing, so it takes no --backup");
+    // A dry run writes nothing, the working folder included: it neither makes nor seeds it.
+    if (!dryRun && !list && !haveWorkingFolder(err))
+        return kExitFailed;
 
-    BatchSession session(err, translate, [yes, viewLog](const std::string& title) {
-        if (title == batch::text::kWarningTitle)
-            return yes;
-        return title == batch::text::kViewLogTitle && viewLog;
-    });
+    BatchSession session(
+        err, translate,
+        [yes, viewLog](const std::string& title) {
+            if (title == batch::text::kWarningTitle)
+                return yes;
+            return title == batch::text::kViewLogTitle && viewLog;
+        },
+        !dryRun);
     ConsoleHost& host = session.host;
     construction::frmMain& main = session.main;
     batch::frmImportVantorPrompts form(host, main, session.splash);
@@ -288,31 +339,50 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
         for (size_t i = 0; i < codes.size(); ++i) {
             form.cmbLanguages.ListIndex = static_cast<int>(i);
             form.cmbLanguages_Click();
-            const long lcid = form.cmbLanguages.ItemData[i];
-            out << modLocalize::LanguageCodeFromLcid(static_cast<int32_t>(lcid)) << "\t"
-                << form.cmbLanguages.Items[i] << "\t" << lcid << "\t" << form.txtPromptPath.Text
-                << "\n";
+            out << form.folderCodeOf(i) << "\t" << form.cmbLanguages.Items[i] << "\t"
+                << form.cmbLanguages.ItemData[i] << "\t" << form.txtPromptPath.Text << "\n";
         }
         return kExitOk;
     }
-    if (!language.empty()) {
-        size_t found = codes.size();
-        for (size_t i = 0; i < codes.size() && found == codes.size(); ++i)
-            if (codes[i] == language)
-                found = i;
-        for (size_t i = 0; i < codes.size() && found == codes.size(); ++i)
-            if (platform::equalsNoCase(platform::trimSpaces(codes[i]), language))
-                found = i;
-        if (found == codes.size()) {
-            std::string configured;
-            for (const std::string& c : codes)
-                configured += (configured.empty() ? "" : ",") + c;
-            err << "velloran: the language " << language
-                << " is not configured (configured: " << configured << ")\n";
+    // A language is chosen by the folder it converts, exactly as --list-languages prints it:
+    // items that resolve to one folder are one language.
+    if (haveLanguage) {
+        const int item = form.itemForFolder(language);
+        if (item < 0) {
+            err << "velloran: no configured language converts the folder " << language
+                << "; the configured items:\n";
+            listConfiguredItems(form, err);
             return kExitFailed;
         }
-        form.cmbLanguages.ListIndex = static_cast<int>(found);
+        form.cmbLanguages.ListIndex = item;
         form.cmbLanguages_Click();
+    }
+    const size_t item = static_cast<size_t>(form.cmbLanguages.ListIndex);
+    err << "velloran: " << (dryRun ? "would convert " : "converting ")
+        << form.cmbLanguages.Items[item] << " (" << form.folderCodeOf(item)
+        << "): " << form.txtPromptPath.Text << " and " << form.defaultConfigurationPath() << "\n";
+
+    std::optional<batch::PromptBackup> backup;
+    if (!backupFolder.empty()) {
+        try {
+            backup.emplace(
+                backupFolder, form.root(),
+                std::vector<std::string>{form.txtPromptPath.Text, form.defaultConfigurationPath()});
+        } catch (const batch::BackupError& e) {
+            err << "velloran: " << e.what() << "\n";
+            return kExitFailed;
+        }
+        form.setBackup(&*backup);
+    }
+    long toReplace = 0, toCreate = 0;
+    if (dryRun) {
+        batch::VantorDryRun plan;
+        plan.onPrompt = [&](const std::string& recording, bool exists, const std::string& text) {
+            ++(exists ? toReplace : toCreate);
+            out << (exists ? "replace\t" : "create\t") << recording << "\t" << text << "\n";
+        };
+        plan.onProblem = [&](const std::string& line) { err << "velloran: " << line << "\n"; };
+        form.setDryRun(std::move(plan));
     }
     form.chkForceENX.Value = forceEnx;
     form.cmdCreatePrompts_Click();
@@ -320,8 +390,17 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
     const auto& run = form.lastRun();
     if (!run.started)
         return kExitFailed;
+    if (dryRun) {
+        err << "velloran: dry run: " << run.promptCounter << " prompts: " << toReplace
+            << " to replace, " << toCreate << " to create, "
+            << run.promptCounter - toReplace - toCreate << " skipped; nothing was changed\n";
+        return run.succeeded() ? kExitOk : kExitFailed;
+    }
     printCreatedLog(out);
-    return run.failed == 0 && run.invalid == 0 && run.unreadable == 0 ? kExitOk : kExitFailed;
+    if (backup)
+        err << "velloran: originals saved in " << backup->folder() << "\n";
+    err << "velloran: " << run.summary() << "\n";
+    return run.succeeded() ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -344,12 +423,22 @@ std::string usageText() {
            "        CSVPromptConstruction.log in the working folder and prints its path;\n"
            "        --view-log opens it in the viewer afterwards.\n"
            "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
-           "                 [--view-log] [--list-languages]\n"
+           "                 [--view-log] [--list-languages] [--dry-run] [--backup DIR]\n"
+           "  vantor-prompts --restore DIR\n"
            "        Rebuild the voicemail product's installed prompts of one configured\n"
-           "        language (default: the first) as TTY prompts, in place. --yes goes on\n"
-           "        when translation is off; --list-languages prints code, name, language\n"
-           "        id and prompt folder of each configured language. Writes\n"
-           "        VantorPromptConstruction.log in the working folder and prints its path.\n"
+           "        language (default: the first) as TTY prompts, in place. --language\n"
+           "        takes the prompt folder's code exactly as --list-languages prints it;\n"
+           "        --list-languages prints code, name, language id and prompt folder of\n"
+           "        each configured language. --yes goes on when translation is off.\n"
+           "        Writes VantorPromptConstruction.log in the working folder, prints its\n"
+           "        path and ends with a count of the prompts built, skipped and failed;\n"
+           "        exit status 1 when a prompt name, folder or prompt.ini was refused or\n"
+           "        a prompt failed.\n"
+           "        --dry-run prints each recording the run would replace or create, and\n"
+           "        its text, and changes nothing. --backup DIR first copies each recording\n"
+           "        it replaces (with mode, owner and times) under DIR and lists the files\n"
+           "        it creates; an original already saved there is kept. --restore DIR\n"
+           "        puts those originals back and removes the files the run created.\n"
            "  --help     Show this text.\n"
            "  --version  Show the version.\n"
            "\n"

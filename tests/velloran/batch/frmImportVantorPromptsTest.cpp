@@ -1,6 +1,8 @@
 #include "frmImportVantorPrompts.h"
 #include "BatchFixture.h"
+#include "PromptBackup.h"
 #include "RegistryAPI.h"
+#include "TreeSnapshot.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -341,6 +343,132 @@ TEST_F(VantorTest, aMissingDefaultConfigurationTreeIsSilent) {
     EXPECT_TRUE(logLines("    (error)").empty());
     EXPECT_EQ(form->lastRun().unreadable, 0);
     EXPECT_EQ(form->lastRun().built, 4);
+}
+
+// A dry run walks the trees as a run does and hands over each prompt; no byte changes
+// anywhere, the log included, and the lines a run would log as errors are handed over too.
+TEST_F(VantorTest, aDryRunListsEveryPromptAndChangesNothing) {
+    configure("ENU");
+    install();
+    put("localize/prompts/ENU/bad/prompt.ini", "[../x]\r\nText=Outside\r\n");
+    open();
+    struct Planned {
+        std::string recording;
+        bool exists;
+        std::string text;
+        bool operator==(const Planned&) const = default;
+    };
+    std::vector<Planned> planned;
+    std::vector<std::string> problems;
+    batch::VantorDryRun dryRun;
+    dryRun.onPrompt = [&](const std::string& recording, bool exists, const std::string& text) {
+        planned.push_back({recording, exists, text});
+    };
+    dryRun.onProblem = [&](const std::string& line) { problems.push_back(line); };
+    form->setDryRun(dryRun);
+
+    const TreeSnapshot tree = snapshotTree(work.path()), folder = snapshotTree(program.path());
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(snapshotTree(work.path()), tree);
+    EXPECT_EQ(snapshotTree(program.path()), folder);
+    EXPECT_FALSE(fs::exists(program.file("VantorPromptConstruction.log")));
+
+    const std::string enu = at("localize/prompts/ENU");
+    EXPECT_EQ(planned, (std::vector<Planned>{
+                           {enu + "/menus/deep/BYE.WAV", false, "Goodbye"},
+                           {enu + "/menus/Menu.wav", true, "Press 1"},
+                           {enu + "/menus/Main.WAV", false, "Main menu"},
+                           {enu + "/greetenu001.WAV", true, "Welcome"},
+                           {at("localize/DefaultConfiguration/ENU/DEFAULT.WAV"), false, "Default"},
+                       }));
+    EXPECT_EQ(problems, std::vector<std::string>{"(error) Prompt [../x] skipped: its name is not a "
+                                                 "file name in " +
+                                                 enu + "/bad"});
+    EXPECT_EQ(form->lastRun().promptCounter, 6);
+    EXPECT_FALSE(form->lastRun().succeeded());
+    EXPECT_TRUE(host.messages.empty());
+
+    // Under Force ENX the ENX name is what would be replaced: by the copy of the recording.
+    planned.clear();
+    form->chkForceENX.Value = true;
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(planned.at(3), (Planned{enu + "/GreetENX001.wav", true, "Welcome"}));
+    EXPECT_EQ(snapshotTree(work.path()), tree);
+}
+
+// Each recording that a run replaces is saved first; when that fails the prompt is left as
+// it was, logged under its prompt.ini and counted as failed, and the run goes on.
+TEST_F(VantorTest, aBackupThatFailsLeavesThePromptsRecording) {
+    configure("ENU");
+    install();
+    open();
+    const std::string backupDir = work.path().string() + "/backup";
+    batch::PromptBackup backup(backupDir, root,
+                               {form->txtPromptPath.Text, form->defaultConfigurationPath()});
+    writeFile(backupDir + "/localize", "in the way");
+    form->setBackup(&backup);
+    form->cmdCreatePrompts_Click();
+
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/menus/Menu.wav")), "old menu");
+    const auto errors = logLines("    (error) ");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("    (error) Prompt [MENU] not built: its backup failed: ", 0), 0u)
+        << errors[0];
+    EXPECT_NE(errors[0].find(backupDir + "/localize/prompts/ENU/menus/Menu.wav"), std::string::npos)
+        << errors[0];
+    // New recordings need no saved original: they are listed as created, and built.
+    EXPECT_EQ(form->lastRun().built, 3);
+    EXPECT_EQ(form->lastRun().failed, 2);
+    EXPECT_FALSE(form->lastRun().succeeded());
+    EXPECT_EQ(form->lastRun().summary(), "5 prompts: 3 built, 0 skipped, 2 failed");
+
+    // With the way clear the same backup saves the originals and the prompts are built.
+    fs::remove(backupDir + "/localize");
+    form->cmdCreatePrompts_Click();
+    EXPECT_TRUE(form->lastRun().succeeded());
+    EXPECT_EQ(readFile(backupDir + "/localize/prompts/ENU/greetenu001.WAV"), "old greeting");
+    EXPECT_NE(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+}
+
+// What fails the run (a refused name, a failed construction) and what does not (a text the
+// dictionary skips, an empty text), with the count that ends the run.
+TEST_F(VantorTest, refusedNamesAndFailedConstructionsFailTheRunSkipsDoNot) {
+    writeFile(program.file("dictionary.txt"), "KEY, VALUE\r\nWELCOME, <skip>\r\n");
+    main->mnuReloadDictionary_Click();
+    configure("ENU");
+    struct Case {
+        const char* what;
+        std::string ini;
+        std::string summary;
+        bool succeeded;
+        const char* errorLine; // the log's line for it, after the indent
+    };
+    const std::string good =
+        "[Good]\r\nText=Good\r\n[Skip]\r\nText=Welcome\r\n[Empty]\r\nText=\r\n";
+    const std::vector<Case> cases = {
+        {"skips only", good, "3 prompts: 1 built, 2 skipped, 0 failed", true, nullptr},
+        {"a refused name", good + "[a/b]\r\nText=Bad\r\n",
+         "4 prompts: 1 built, 3 skipped, 0 failed", false, "(error) Prompt [a/b] skipped"},
+        {"a failed construction", good + "[Dir]\r\nText=Folder\r\n",
+         "4 prompts: 1 built, 2 skipped, 1 failed", false, "(error):"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(at("localize"));
+        put("localize/prompts/ENU/prompt.ini", c.ini);
+        fs::create_directories(at("localize/prompts/ENU/Dir.WAV")); // no file can be built there
+        open();
+        form->cmdCreatePrompts_Click();
+        EXPECT_EQ(form->lastRun().summary(), c.summary);
+        EXPECT_EQ(form->lastRun().succeeded(), c.succeeded);
+        if (c.errorLine) {
+            EXPECT_EQ(logLines(std::string("    ") + c.errorLine).size(), 1u)
+                << log("VantorPromptConstruction.log");
+        } else {
+            EXPECT_TRUE(logLines("    (error)").empty()) << log("VantorPromptConstruction.log");
+        }
+    }
 }
 
 } // namespace

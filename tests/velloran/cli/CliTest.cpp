@@ -1,4 +1,5 @@
 // The velloran command line, run as a user runs it: from a program folder of its own.
+#include "../batch/TreeSnapshot.h"
 #include "TestSupport.h"
 #include "Version.h"
 
@@ -263,7 +264,12 @@ TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
     RunResult r = velloran({"vantor-prompts", "--language", "ENU"});
     EXPECT_EQ(r.exitCode, 1) << r.err; // the ../../x prompt was refused
     EXPECT_EQ(r.out, dir.file("VantorPromptConstruction.log") + "\n");
-    EXPECT_EQ(r.err, "Done.  View log file now?\n");
+    // The language and its folders before anything changes; the count at the end.
+    EXPECT_EQ(r.err, "velloran: converting English (United States) (ENU): " + root +
+                         "localize/prompts/ENU and " + root +
+                         "localize/DefaultConfiguration/ENU\n"
+                         "Done.  View log file now?\n"
+                         "velloran: 3 prompts: 2 built, 1 skipped, 0 failed\n");
     const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
     EXPECT_EQ(log.find("Crunching: " + root + "localize/prompts/ENU/sub/Prompt.INI\r\n"), 0u)
         << log;
@@ -478,6 +484,183 @@ TEST_F(VantorCliTest, anUnreadableFolderOrPromptIniIsLoggedAndFailsTheRun) {
               std::string::npos)
         << log;
     EXPECT_TRUE(fs::exists(locked + "/Locked.WAV"));
+}
+
+// Runs the command as nobody when the tests run as root, in folders opened to them, so that
+// it meets what a normal user meets; as the user itself otherwise.
+class VantorAsUserTest : public VantorCliTest {
+  protected:
+    void SetUp() override {
+        VantorCliTest::SetUp();
+        if (::geteuid() != 0)
+            return;
+        asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::vector<std::string> probe = asNobody;
+        probe.push_back("true");
+        if (!haveProgram("setpriv") || run(probe).exitCode != 0)
+            GTEST_SKIP() << "setpriv cannot run a command as nobody here";
+    }
+    // Hands the trees to nobody (when root): what the voice service would own.
+    void openTrees() {
+        if (asNobody.empty())
+            return;
+        for (const fs::path& top : {dir.path(), work.path()}) {
+            fs::permissions(top, fs::perms::all, fs::perm_options::add);
+            ASSERT_EQ(::lchown(top.c_str(), 65534, 65534), 0);
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path();
+        }
+    }
+    RunResult asUser(std::vector<std::string> args) {
+        args.insert(args.begin(), dir.file("velloran"));
+        args.insert(args.begin(), asNobody.begin(), asNobody.end());
+        return run(args,
+                   {{"VELLORAN_REGISTRY", dir.file("registry.reg")},
+                    {"SEGJOIN_TRACE_INI", dir.file("trace.ini")},
+                    {"HOME", work.path().string()}},
+                   (work.path() / "sub").string());
+    }
+    void setLanguages(const std::string& languages) {
+        writeFile(dir.file("registry.reg"),
+                  "Windows Registry Editor Version 5.00\n\n"
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\SystemParameters\\1.0]\n"
+                  "\"TUI Languages Loaded\"=\"" +
+                      languages +
+                      "\"\n\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Kestrune\\1.0]\n"
+                      "\"Root Path\"=\"" +
+                      root + "\"\n");
+    }
+    std::vector<std::string> asNobody;
+};
+
+// "ENU, ENX": the second item keeps its blank and so converts ENU's folder. Asking for ENX,
+// or for a code that only matches when trimmed or without regard to case, converts nothing.
+TEST_F(VantorAsUserTest, aLanguageIsChosenByExactlyTheFolderItConverts) {
+    setLanguages("ENU, ENX");
+    openTrees();
+    const TreeSnapshot before = snapshotTree(work.path());
+    for (const std::string code : {"ENX", "enu", " ENX", "ENU "}) {
+        SCOPED_TRACE("'" + code + "'");
+        RunResult r = asUser({"vantor-prompts", "--language", code});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "velloran: no configured language converts the folder " + code +
+                             "; the configured items:\n"
+                             "velloran:   \"ENU\" converts the folder ENU\n"
+                             "velloran:   \" ENX\" converts the folder ENU\n");
+    }
+    EXPECT_EQ(snapshotTree(work.path()), before);
+    EXPECT_FALSE(fs::exists(dir.file("VantorPromptConstruction.log")));
+
+    RunResult r = asUser({"vantor-prompts", "--language", "ENU"});
+    EXPECT_EQ(r.exitCode, 1) << r.err; // the ../../x prompt
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "velloran: converting English (United States) (ENU): " + root +
+                  "localize/prompts/ENU and " + root + "localize/DefaultConfiguration/ENU");
+    EXPECT_NE(readFile(root + "localize/prompts/ENU/HELLOENU001.wav"), "old");
+}
+
+// A dry run prints what a run would do and changes no byte: not the trees, not the program
+// folder (log, settings, chunk files), whoever runs it.
+TEST_F(VantorAsUserTest, aDryRunChangesNoByte) {
+    openTrees();
+    const TreeSnapshot tree = snapshotTree(work.path()), folder = snapshotTree(dir.path());
+    RunResult r = asUser({"vantor-prompts", "--language", "ENU", "--dry-run"});
+    EXPECT_EQ(r.exitCode, 1) << r.err; // the ../../x prompt would be refused
+    EXPECT_EQ(snapshotTree(work.path()), tree);
+    EXPECT_EQ(snapshotTree(dir.path()), folder);
+    const std::string enu = root + "localize/prompts/ENU";
+    EXPECT_EQ(r.out, "create\t" + enu + "/sub/Sub.WAV\tSub prompt\n" + "replace\t" + enu +
+                         "/HELLOENU001.wav\tHello\n");
+    EXPECT_NE(r.err.find("velloran: (error) Prompt [../../x] skipped: its name is not a file "
+                         "name in " +
+                         enu + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("velloran: dry run: 3 prompts: 1 to replace, 1 to create, 1 skipped; "
+                         "nothing was changed\n"),
+              std::string::npos)
+        << r.err;
+}
+
+// --backup, then --restore: the tree as it was, bytes, modes, owners and times, and the file
+// the run created gone. A second run into the same folder keeps the first originals.
+TEST_F(VantorAsUserTest, backupThenRestoreGivesTheTreeBack) {
+    const std::string enu = root + "localize/prompts/ENU";
+    writeFile(enu + "/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
+    ASSERT_EQ(::chmod((enu + "/HELLOENU001.wav").c_str(), 0664), 0);
+    openTrees();
+    const TreeSnapshot before = snapshotTree(root);
+    const std::string backupDir = work.file("backup");
+
+    for (int round = 0; round < 2; ++round) {
+        RunResult r = asUser({"vantor-prompts", "--backup", backupDir});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("velloran: originals saved in " + backupDir + "\n"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_NE(readFile(enu + "/HELLOENU001.wav"), "old");
+    EXPECT_TRUE(fs::exists(enu + "/sub/Sub.WAV"));
+    EXPECT_EQ(readFile(backupDir + "/localize/prompts/ENU/HELLOENU001.wav"), "old");
+
+    RunResult r = asUser({"vantor-prompts", "--restore", backupDir});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // In the order the run met them: the subfolder first.
+    EXPECT_EQ(r.out, "removed " + enu + "/sub/Sub.WAV\nrestored " + enu + "/HELLOENU001.wav\n");
+    EXPECT_EQ(r.err, "velloran: 1 restored, 1 removed, 0 could not be restored\n");
+    EXPECT_EQ(snapshotTree(root), before);
+
+    // A backup folder inside the tree it backs up is refused before anything changes.
+    r = asUser({"vantor-prompts", "--backup", enu + "/backup"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("lies inside the prompt tree"), std::string::npos) << r.err;
+    EXPECT_EQ(snapshotTree(root), before);
+    EXPECT_EQ(asUser({"vantor-prompts", "--restore", work.file("nothing")}).exitCode, 1);
+}
+
+// A copy that the user may not write into the backup folder stops that prompt: its recording
+// stays as it was, the log says why under its prompt.ini, and the run fails.
+TEST_F(VantorAsUserTest, aBackupTheUserCannotWriteLeavesTheRecording) {
+    const std::string enu = root + "localize/prompts/ENU";
+    writeFile(enu + "/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
+    const std::string backupDir = work.file("backup");
+    openTrees();
+    // The manifest can be written, the folder for the copies cannot: it is root's, or read-only.
+    fs::create_directories(backupDir + "/localize");
+    fs::permissions(backupDir, fs::perms::all);
+    if (asNobody.empty())
+        fs::permissions(backupDir + "/localize", fs::perms::owner_read | fs::perms::owner_exec);
+    RunResult r = asUser({"vantor-prompts", "--backup", backupDir});
+    fs::permissions(backupDir + "/localize", fs::perms::owner_all);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(readFile(enu + "/HELLOENU001.wav"), "old");
+    EXPECT_TRUE(fs::exists(enu + "/sub/Sub.WAV")); // a new file needs no saved original
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_NE(log.find("Crunching: " + enu +
+                       "/prompt.ini\r\n    (error) Prompt [HelloENU001] not built: its backup "
+                       "failed: Permission denied: " +
+                       backupDir + "/localize/prompts/ENU/HELLOENU001.wav\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(r.err.find("velloran: 2 prompts: 1 built, 0 skipped, 1 failed\n"), std::string::npos)
+        << r.err;
+}
+
+TEST_F(CliTest, theVoicemailOptionsAreInTheHelpAndMisuseIsAUsageError) {
+    const std::string help = velloran({"--help"}).out;
+    for (const char* text : {"[--dry-run] [--backup DIR]", "vantor-prompts --restore DIR"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"vantor-prompts", "--backup"},
+             {"vantor-prompts", "--backup", ""},
+             {"vantor-prompts", "--restore", work.file("b"), "--language", "ENU"},
+             {"vantor-prompts", "--dry-run", "--backup", work.file("b")}}) {
+        RunResult r = velloran(args);
+        EXPECT_EQ(r.exitCode, 2) << args.back();
+        EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(work.file("b")));
 }
 
 } // namespace
