@@ -229,6 +229,22 @@ std::string UnescapeManifestPath(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// A restore writes where the manifest says, with the owners and modes it lists: a backup that
+// another user could have changed could make it write anything anywhere the restorer may.
+void requireTrusted(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return; // a missing manifest is reported as such
+    if ((st.st_uid != ::geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)))
+        throw BackupError("the backup " + path +
+                          " can be changed by another user; restore refused (make it yours "
+                          "and writable by you alone)");
+}
+
+} // namespace
+
 PromptBackup::PromptBackup(const std::string& folder, const std::string& root,
                            const std::vector<std::string>& trees)
     : folder_(fs::absolute(folder).lexically_normal().string()), root_(root) {
@@ -242,9 +258,14 @@ PromptBackup::PromptBackup(const std::string& folder, const std::string& root,
             throw BackupError("the backup folder " + folder_ + " lies inside the prompt tree " +
                               tree + " that it backs up");
     std::error_code ec;
-    fs::create_directories(folder_, ec);
+    // A new backup folder is private: it holds copies of the recordings, and what its
+    // manifest says is what a restore writes.
+    const bool made = fs::create_directories(folder_, ec);
     if (ec)
         throw BackupError("cannot make the backup folder " + folder_ + ": " + ec.message());
+    if (made)
+        ::chmod(folder_.c_str(), 0700);
+    requireTrusted(folder_);
     Manifest manifest;
     if (readManifest(manifestPath(), manifest)) {
         if (manifest.root != root_)
@@ -258,6 +279,7 @@ PromptBackup::PromptBackup(const std::string& folder, const std::string& root,
     if (const int e = platform::replaceFile(manifestPath(), header, {true, false}))
         throw BackupError("cannot write the backup manifest " + manifestPath() + ": " +
                           reasonOf(e));
+    ::chmod(manifestPath().c_str(), 0600);
 }
 
 std::string PromptBackup::appendLine(const std::string& line) {
@@ -321,6 +343,8 @@ RestoreReport RestorePromptBackup(const std::string& folderGiven) {
     const std::string folder = fs::absolute(folderGiven).lexically_normal().string();
     const std::string manifestPath =
         (fs::path(folder) / PromptBackup::kManifestName).lexically_normal().string();
+    requireTrusted(folder);
+    requireTrusted(manifestPath);
     Manifest manifest;
     if (!readManifest(manifestPath, manifest))
         throw BackupError("no backup manifest in " + folder + " (" + manifestPath + ")");

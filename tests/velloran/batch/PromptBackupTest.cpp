@@ -186,4 +186,32 @@ TEST_F(PromptBackupTest, aRestoreThatCannotPutAFileBackSaysSo) {
     EXPECT_THROW(batch::RestorePromptBackup(work.path().string() + "/bad"), BackupError);
 }
 
+// A backup that another user could have changed is not restored: its manifest says where to
+// write and with which owner and mode.
+TEST_F(PromptBackupTest, aBackupOthersCanChangeIsNotRestored) {
+    {
+        PromptBackup backup(backupDir, root, trees());
+        ASSERT_EQ(backup.save(enu + "/Hello.wav"), "");
+    }
+    convert(enu + "/Hello.wav");
+    const std::string manifest = backupDir + "/" + PromptBackup::kManifestName;
+    for (const std::string& path : {backupDir, manifest}) {
+        SCOPED_TRACE(path);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWOTH);
+        try {
+            batch::RestorePromptBackup(backupDir);
+            ADD_FAILURE() << "a world-writable backup was restored";
+        } catch (const BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find(path + " can be changed by another user"),
+                      std::string::npos)
+                << e.what();
+        }
+        ::chmod(path.c_str(), st.st_mode & 07777);
+    }
+    EXPECT_EQ(readFile(enu + "/Hello.wav"), "TTY prompt");
+    EXPECT_EQ(batch::RestorePromptBackup(backupDir).restored, 1);
+}
+
 } // namespace

@@ -626,11 +626,14 @@ TEST_F(VantorAsUserTest, aBackupTheUserCannotWriteLeavesTheRecording) {
     writeFile(enu + "/prompt.ini", "[HelloENU001]\r\nText=Hello\r\n");
     const std::string backupDir = work.file("backup");
     openTrees();
-    // The manifest can be written, the folder for the copies cannot: it is root's, or read-only.
+    // The backup folder is the user's own and the manifest can be written; the folder for the
+    // copies cannot: it is root's, or read-only.
     fs::create_directories(backupDir + "/localize");
-    fs::permissions(backupDir, fs::perms::all);
+    fs::permissions(backupDir, fs::perms::owner_all);
     if (asNobody.empty())
         fs::permissions(backupDir + "/localize", fs::perms::owner_read | fs::perms::owner_exec);
+    else
+        ASSERT_EQ(::chown(backupDir.c_str(), 65534, 65534), 0);
     RunResult r = asUser({"vantor-prompts", "--backup", backupDir});
     fs::permissions(backupDir + "/localize", fs::perms::owner_all);
     EXPECT_EQ(r.exitCode, 1) << r.err;
