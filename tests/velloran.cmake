@@ -24,7 +24,8 @@ target_link_libraries(velloran_qt_tests PRIVATE qtui testsupport Qt6::Test proje
 set_target_properties(velloran_qt_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(velloran_qt_tests segment_set)
 gtest_discover_tests(velloran_qt_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES TIMEOUT 300
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 
 # The keyboard paths through a real X server: the program starts an Xvfb of its own and skips
 # when there is none.

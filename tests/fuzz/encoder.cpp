@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // loading records goes to a settings file of the target's own.
     ::setenv("VELLORAN_REGISTRY", fuzz::scratchFile("registry.reg").c_str(), 1);
     platform::setProgramFolder(VELLORAN_FUZZ_DATA_DIR);
+    // Read through a working folder of the target's own, seeded from them.
+    ::setenv("VELLORAN_HOME", fuzz::scratchFile("work").c_str(), 1);
     shippedTables()->LoadDictionary();
     FUZZ_CHECK(shippedTables()->DictionaryKeys() && !shippedTables()->DictionaryKeys()->empty());
     FUZZ_CHECK(shippedTables()->CharReplacementKeys() &&

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The settings file and the program folder are the target's own.
     ::setenv("VELLORAN_REGISTRY", fuzz::scratchFile("registry.reg").c_str(), 1);
     platform::setProgramFolder(fuzz::scratchFolder());
+    ::setenv("VELLORAN_HOME", fuzz::scratchFolder().c_str(), 1);
     return 0;
 }
 

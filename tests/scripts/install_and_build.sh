@@ -1,24 +1,78 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary folder and builds a prompt with the installed program,
-# as a user would: the folder must hold everything the program needs.
+# A real site: the build installed into a root-owned folder and used by a normal user (uid
+# 65534 when the test runs as root, else whoever runs it). Every command that writes works in
+# the user's working folder; the outputs decode; nothing under the install changes.
 #   install_and_build.sh BUILD_DIR
 set -uo pipefail
 build="$1"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-cmake --install "$build" --prefix "$dir/velloran" >/dev/null || { echo "install failed"; exit 1; }
+chmod 755 "$dir"
+prefix="$dir/velloran"
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
 for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTRS.wav smallsilence.wav \
   marktic45baud.wav dictionary.txt CharReplacement.txt velloran.htm; do
-  [ -e "$dir/velloran/$f" ] || { echo "the installed folder has no $f"; exit 1; }
+  [ -e "$prefix/$f" ] || { echo "the installed folder has no $f"; exit 1; }
 done
-export VELLORAN_REGISTRY="$dir/registry.reg" SEGJOIN_TRACE_INI="$dir/trace.ini" HOME="$dir"
-if ! "$dir/velloran/velloran" build --no-translation -o "$dir/hello.wav" "HELLO 42" >"$dir/out" 2>&1; then
-  echo "the installed program could not build a prompt:"; cat "$dir/out"; exit 1
+[ ! -e "$prefix/velloran.portable" ] || { echo "the install is marked portable"; exit 1; }
+
+fail() { echo "FAIL: $*"; exit 1; }
+snapshot() { (cd "$prefix" && find . -printf '%p %m %u %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }
+before="$(snapshot)"
+
+home="$dir/home"
+mkdir -p "$home/out"
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  chown -R 65534:65534 "$home"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  echo "note: not root, so the install is not root-owned and the run is as $(id -un)"
 fi
+run() {
+  env -i PATH="$PATH" HOME="$home" VELLORAN_REGISTRY="$home/registry.reg" \
+    SEGJOIN_TRACE_INI="$home/trace.ini" "${as_user[@]}" "$prefix/velloran" "$@"
+}
+work="$home/.local/share/velloran"
+
+run --help >"$dir/help" 2>&1 || fail "--help"
+tail -n 1 "$dir/help" | grep -qxF "Working folder: $work (the user's data folder)" ||
+  fail "--help does not end with the working folder: $(tail -n 1 "$dir/help")"
+
+long="$(printf 'THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG %.0s' $(seq 1 45) | head -c 2000)"
+run build --no-translation -o "$home/out/hello.wav" "HELLO 42" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a short build"; }
+run build --no-translation -o "$home/out/long.wav" "$long" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a 2,000-character build"; }
+printf 'FILE, TEXT\r\nrow1.wav, FIRST ROW\r\nrow2.wav, SECOND ROW\r\n' >"$home/out/prompts.csv"
+chown -R --reference="$home" "$home/out"
+run import-csv --no-translation "$home/out/prompts.csv" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "import-csv"; }
+grep -qxF "$work/CSVPromptConstruction.log" "$dir/out" || { cat "$dir/out"; fail "import-csv printed no log path in the working folder"; }
+[ -s "$work/CSVPromptConstruction.log" ] || fail "no log in the working folder"
+run alphabet --rate 50 >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --rate 50"; }
+run build --no-translation -o "$home/out/fifty.wav" "FIFTY 50" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a build at 50 baud"; }
+run alphabet --rate 45.45 >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --rate 45.45"; }
+run build --no-translation -o "$home/out/back.wav" "BACK 45" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a build back at 45.45 baud"; }
+
+after="$(snapshot)"
+[ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after"); fail "the install changed"; }
+
+# A service account whose home cannot be made: the error names the folder and the variable.
+if [ "${#as_user[@]}" -gt 0 ]; then
+  env -i PATH="$PATH" HOME=/nonexistent VELLORAN_REGISTRY="$home/registry.reg" "${as_user[@]}" \
+    "$prefix/velloran" build -o "$home/out/x.wav" X >"$dir/out" 2>&1 && fail "a build without a working folder passed"
+  grep -q "/nonexistent/.local/share/velloran" "$dir/out" && grep -q VELLORAN_HOME "$dir/out" ||
+    { cat "$dir/out"; fail "the error does not name the working folder and VELLORAN_HOME"; }
+fi
+
 if ! command -v minimodem >/dev/null; then
-  echo "minimodem is not installed: the prompt cannot be decoded"
+  echo "SKIP: minimodem is not installed: the prompts were built but cannot be decoded"
   exit 77
 fi
-decoded="$(minimodem --rx -q -f "$dir/hello.wav" tdd 2>/dev/null)"
-[ "$decoded" = "HELLO 42" ] || { echo "decoded as '$decoded'"; exit 1; }
-echo "ok: the installed program built a prompt that decodes as '$decoded'"
+decode() { minimodem --rx -q -f "$1" ${2:-tdd} 2>/dev/null | tr -d '\n'; }
+check() { [ "$(decode "$1" "${3:-}")" = "$2" ] || fail "$1 decoded as '$(decode "$1" "${3:-}")', not '$2'"; }
+check "$home/out/hello.wav" "HELLO 42"
+check "$home/out/long.wav" "$long"
+check "$home/out/row1.wav" "FIRST ROW"
+check "$home/out/row2.wav" "SECOND ROW"
+check "$home/out/fifty.wav" "FIFTY 50" "--baudot -M 1400 -S 1800 --stopbits 2 50"
+check "$home/out/back.wav" "BACK 45"
+echo "ok: the installed program worked for a normal user in $work and left the install as it was"

@@ -191,8 +191,9 @@ void copyProgramFolder(const std::string& dest) {
     for (const auto& entry : fs::directory_iterator(binDir())) {
         const std::string name = entry.path().filename().string();
         const std::string ext = entry.path().extension().string();
-        bool wanted = name == "segjoin" || name == "velloran" || name.rfind("libgrellon", 0) == 0 ||
-                      ext == ".wav" || ext == ".txt" || ext == ".htm" || ext == ".png";
+        bool wanted = name == "segjoin" || name == "velloran" || name == "velloran.portable" ||
+                      name.rfind("libgrellon", 0) == 0 || ext == ".wav" || ext == ".txt" ||
+                      ext == ".htm" || ext == ".png";
         if (wanted && entry.is_regular_file() && name.rfind("MultiWAVChunk", 0) != 0)
             fs::copy_file(entry.path(), fs::path(dest) / name,
                           fs::copy_options::overwrite_existing);

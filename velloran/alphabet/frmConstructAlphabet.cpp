@@ -6,6 +6,7 @@
 #include "StagedSet.h"
 #include "Step.h"
 #include "SystemTexts.h"
+#include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 
 #include <optional>
@@ -122,10 +123,14 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     lock.emplace(platform::waitingNotice(host_, lblWaiting.Caption));
     lblWaiting.Caption.clear(); // the lock is held: nothing waits any more
     host_.setBusy(true);
-    const std::string folder = platform::programFolder();
     std::optional<platform::RuntimeError> error;
     platform::runStep([&](const platform::RuntimeError& e) { error = e; },
-                      [&] { error = build(folder); });
+                      [&] {
+                          // The tics are read and the character files written in the working
+                          // folder.
+                          const std::string folder = platform::workingFolder();
+                          error = build(folder);
+                      });
     // The closing box waits on the user, not on the folder.
     lock.reset();
     host_.setBusy(false);

@@ -5,15 +5,23 @@
 namespace batch {
 namespace {
 
-// A failed write or close says which file: the user sees it in a box that names no other.
+// A failed open, write or close says why and on which file ("Permission denied: PATH"): the
+// user sees it in a box that names no other.
 platform::RuntimeError logError(const platform::RuntimeError& e, const std::string& path) {
-    return platform::RuntimeError(e.number(), "the batch log could not be written: " + path + " (" +
-                                                  e.description() + ")");
+    return platform::RuntimeError(e.number(), e.description() + ": " + path);
+}
+
+platform::TextFileWriter createLog(const std::string& path) {
+    try {
+        return platform::TextFileWriter(path);
+    } catch (const platform::RuntimeError& e) {
+        throw logError(e, path);
+    }
 }
 
 } // namespace
 
-BatchLog::BatchLog(const std::string& path) : path_(path), file_(path) {}
+BatchLog::BatchLog(const std::string& path) : path_(path), file_(createLog(path)) {}
 
 void BatchLog::writeLine(const std::string& text) {
     if (!file_.isOpen())

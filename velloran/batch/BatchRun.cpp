@@ -2,9 +2,9 @@
 
 #include "BatchState.h"
 #include "Errors.h"
-#include "ProgramFolder.h"
 #include "Text.h"
 #include "Viewer.h"
+#include "WorkingFolder.h"
 
 #include <cerrno>
 #include <memory>
@@ -29,24 +29,40 @@ bool isReadOnlyFile(const std::string& path) {
            !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
+// The log the last batch of this process created; empty when it could not create one.
+std::string& createdLog() {
+    static std::string path;
+    return path;
+}
+
 } // namespace
 
 std::string BatchLogPath(const std::string& logName) {
-    return platform::programFolder() + "/" + logName;
+    return platform::workingFolder() + "/" + logName;
 }
 
 void OpenBatchLog(const std::string& logName) {
-    const std::string path = BatchLogPath(logName);
     CloseBatchLog();
+    createdLog().clear();
+    const std::string path = BatchLogPath(logName);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
         if (isReadOnlyFile(path))
-            throw platform::makeError(platform::err::PathFileAccessError);
-        if (::unlink(path.c_str()) != 0)
-            throw platform::errorFromErrno(errno);
+            throw platform::RuntimeError(
+                platform::err::PathFileAccessError,
+                platform::errorDescription(platform::err::PathFileAccessError) + ": " + path);
+        if (::unlink(path.c_str()) != 0) {
+            const platform::RuntimeError e = platform::errorFromErrno(errno);
+            throw platform::RuntimeError(e.number(), e.description() + ": " + path);
+        }
     }
     batchLog() = std::make_unique<BatchLog>(path);
     nBatchLogFile = batchLog().get();
+    createdLog() = path;
+}
+
+std::string CreatedBatchLog() {
+    return createdLog();
 }
 
 void WriteLogLine(const std::string& text) {
@@ -91,10 +107,14 @@ PromptResult ResultOf(const construction::frmMain::Outcome& outcome) {
     return outcome.built ? PromptResult::Built : PromptResult::NotBuilt;
 }
 
-void CompletionOffer(forms::Host& host, const std::string& logName) {
+void CompletionOffer(forms::Host& host) {
+    // A log this run could not create is never offered: an older run's would be stale.
+    const std::string log = CreatedBatchLog();
+    if (log.empty())
+        return;
     if (host.messageBox(text::kViewLogQuestion, forms::MsgButtons::YesNo, text::kViewLogTitle) ==
         forms::MsgResult::Yes)
-        platform::openInViewer(host, BatchLogPath(logName));
+        platform::openInViewer(host, log);
 }
 
 void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>& lock) {
@@ -103,12 +123,12 @@ void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>&
     lock.reset();
 }
 
-void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName,
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash,
                  std::optional<platform::WorkingFolderLock>& lock) {
     EndBatchWork(host, lock);
     CreatePromptsStep(host, [&] { host.setBusy(false); });
     CreatePromptsStep(host, [&] { HideProgressWindow(host, splash); });
-    CreatePromptsStep(host, [&] { CompletionOffer(host, logName); });
+    CreatePromptsStep(host, [&] { CompletionOffer(host); });
 }
 
 } // namespace batch

@@ -24,12 +24,15 @@ constexpr const char* kCountCaption = "Prompts processed: ";
 constexpr const char* kCreatePromptsError = "Error in cmdCreatePrompts:";
 } // namespace text
 
-// The batch log's full path: the program folder and the log's name.
+// The batch log's full path: the working folder and the log's name.
 std::string BatchLogPath(const std::string& logName);
 
 // Deletes an existing log (a read-only one is refused, as an ordinary delete refuses it) and
-// creates it afresh as the open batch log. Throws a RuntimeError when either fails.
+// creates it afresh as the open batch log. Throws a RuntimeError naming the log when either
+// fails.
 void OpenBatchLog(const std::string& logName);
+// The full path of the log that the last OpenBatchLog created; empty when it created none.
+std::string CreatedBatchLog();
 // Writes one line to the open batch log, which each run creates afresh; throws a RuntimeError
 // when no log is open or the write fails.
 void WriteLogLine(const std::string& text);
@@ -58,9 +61,9 @@ PromptResult ResultOf(const construction::frmMain::Outcome& outcome);
 PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputPath,
                          const std::string& text);
 
-// "Done.  View log file now?"; on Yes the viewer is started on the log. Throws a RuntimeError
-// when the viewer cannot be started.
-void CompletionOffer(forms::Host& host, const std::string& logName);
+// "Done.  View log file now?"; on Yes the viewer is started on the log. Asks nothing when the
+// last batch created no log. Throws a RuntimeError when the viewer cannot be started.
+void CompletionOffer(forms::Host& host);
 
 // One step of either importer's Create Prompts: a failure is shown in a box, "Error in
 // cmdCreatePrompts:" and its description, and the run goes on with its next step.
@@ -79,7 +82,7 @@ void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>&
 
 // The closing steps of Create Prompts, each one such step: the end of the batch's work, the
 // busy pointer off, the progress window hidden, then the offer to view the log.
-void EndBatchRun(forms::Host& host, frmSplashScreen& splash, const std::string& logName,
+void EndBatchRun(forms::Host& host, frmSplashScreen& splash,
                  std::optional<platform::WorkingFolderLock>& lock);
 
 } // namespace batch

@@ -99,7 +99,7 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
         host_.messageBox(
             "Done. " + platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
             platform::withSignBlank(static_cast<long>(run_.good)) + " of them were good.");
-    EndBatchRun(host_, splash_, text::kCsvLog, lock);
+    EndBatchRun(host_, splash_, lock);
 }
 
 void frmImportFromCSV::ImportCSVRows(const std::string& path) {

@@ -245,7 +245,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     step([&] { OpenBatchLog(text::kVantorLog); });
     step([&] { ScanPromptFolder(txtPromptPath.Text); });
     step([&] { ScanPromptFolder(defaultConfigurationPath()); });
-    EndBatchRun(host_, splash_, text::kVantorLog, lock);
+    EndBatchRun(host_, splash_, lock);
     batchMode.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "Text.h"
 #include "TextFile.h"
 #include "Version.h"
+#include "WorkingFolder.h"
 #include "frmImportFromCSV.h"
 #include "frmImportVantorPrompts.h"
 #include "frmMain.h"
@@ -67,6 +68,25 @@ bool onTerminal(const std::ostream& err) {
     return &err == &std::cerr && ::isatty(STDERR_FILENO);
 }
 
+// The log that a batch created, for a script to find; nothing when none was written.
+void printCreatedLog(std::ostream& out) {
+    const std::string log = batch::CreatedBatchLog();
+    if (!log.empty())
+        out << log << "\n";
+}
+
+// A command that builds needs its working folder: one that cannot be made or written is
+// reported once, up front, rather than by every step that would use it.
+bool haveWorkingFolder(std::ostream& err) {
+    try {
+        platform::workingFolder();
+        return true;
+    } catch (const platform::RuntimeError& e) {
+        err << "velloran: " << e.description() << "\n";
+        return false;
+    }
+}
+
 std::string value(const std::vector<std::string>& args, size_t& i) {
     if (i + 1 >= args.size())
         throw UsageError("option " + args[i] + " needs a value");
@@ -107,9 +127,11 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
             text += (i ? " " : "") + words[i];
     }
     // A relative output path belongs to the caller's folder; the construction itself works in
-    // the program folder.
+    // the working folder.
     if (!output.empty())
         output = std::filesystem::absolute(output).lexically_normal().string();
+    if (!haveWorkingFolder(err))
+        return kExitFailed;
 
     ConsoleHost host(err);
     host.showProgress = onTerminal(err); // says so when it waits for another construction
@@ -152,6 +174,8 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
     else
         throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75 or 110)");
 
+    if (!haveWorkingFolder(err))
+        return kExitFailed;
     host.showProgress = onTerminal(err);
     form.cmdCreateAlphabet_Click();
     host.endProgressLine();
@@ -200,6 +224,8 @@ int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "velloran: cannot read the CSV file " << csvPath << " (" << e.description() << ")\n";
         return kExitFailed;
     }
+    if (!haveWorkingFolder(err))
+        return kExitFailed;
 
     BatchSession session(err, translate, [viewLog](const std::string& title) {
         return title == batch::text::kViewLogTitle && viewLog;
@@ -216,7 +242,7 @@ int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::o
         return kExitFailed; // the header message said why
     form.cmdCreatePrompts_Click();
     host.endProgressLine();
-    out << batch::BatchLogPath(batch::text::kCsvLog) << "\n";
+    printCreatedLog(out);
     const auto& run = form.lastRun();
     return run.completed && run.invalid == 0 && run.failed == 0 && run.built == run.rows
                ? kExitOk
@@ -294,7 +320,7 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
     const auto& run = form.lastRun();
     if (!run.started)
         return kExitFailed;
-    out << batch::BatchLogPath(batch::text::kVantorLog) << "\n";
+    printCreatedLog(out);
     return run.failed == 0 && run.invalid == 0 && run.unreadable == 0 ? kExitOk : kExitFailed;
 }
 
@@ -315,7 +341,7 @@ std::string usageText() {
            "  import-csv [--no-translation] [--view-log] FILE\n"
            "        Build one prompt for every row of a CSV file whose first line is\n"
            "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"
-           "        CSVPromptConstruction.log in the program folder and prints its path;\n"
+           "        CSVPromptConstruction.log in the working folder and prints its path;\n"
            "        --view-log opens it in the viewer afterwards.\n"
            "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
            "                 [--view-log] [--list-languages]\n"
@@ -323,7 +349,7 @@ std::string usageText() {
            "        language (default: the first) as TTY prompts, in place. --yes goes on\n"
            "        when translation is off; --list-languages prints code, name, language\n"
            "        id and prompt folder of each configured language. Writes\n"
-           "        VantorPromptConstruction.log in the program folder.\n"
+           "        VantorPromptConstruction.log in the working folder and prints its path.\n"
            "  --help     Show this text.\n"
            "  --version  Show the version.\n"
            "\n"
@@ -335,7 +361,20 @@ std::string usageText() {
            "Environment:\n"
            "  VELLORAN_REGISTRY   settings file (default $XDG_CONFIG_HOME/velloran/registry.reg)\n"
            "  VELLORAN_EDITOR     viewer for Edit Dictionary and batch logs (default xdg-open)\n"
-           "  SEGJOIN_TRACE_INI   segjoin's trace settings (default $XDG_CONFIG_HOME/trace.ini)\n";
+           "  SEGJOIN_TRACE_INI   segjoin's trace settings (default $XDG_CONFIG_HOME/trace.ini)\n"
+           "  VELLORAN_HOME       working folder: batch logs, chunk files, the segment set and\n"
+           "                      the tables each user may change (default: the program\n"
+           "                      folder when it is a build folder, else\n"
+           "                      $XDG_DATA_HOME/velloran)\n";
+}
+
+std::string helpText() {
+    const platform::WorkingFolderPlace place = platform::locateWorkingFolder();
+    const char* why =
+        place.source == platform::WorkingFolderPlace::Source::Environment ? "from VELLORAN_HOME"
+        : place.source == platform::WorkingFolderPlace::Source::Portable  ? "the program folder"
+                                                                         : "the user's data folder";
+    return usageText() + "\nWorking folder: " + place.path + " (" + why + ")\n";
 }
 
 int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostream& out,
@@ -347,7 +386,7 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
         }
         const std::string& command = args[0];
         if (command == "--help" || command == "-h" || command == "help") {
-            out << usageText();
+            out << helpText();
             return kExitOk;
         }
         if (command == "--version") {

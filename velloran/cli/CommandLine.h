@@ -15,5 +15,7 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
                    std::ostream& err);
 
 std::string usageText();
+// What --help prints: the usage text, then the working folder in use and why.
+std::string helpText();
 
 } // namespace cli

@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "SegjoinRun.h"
 #include "Step.h"
+#include "WorkingFolder.h"
 
 #include <filesystem>
 #include <regex>
@@ -39,14 +40,20 @@ const std::regex& programFileNames() {
     return names;
 }
 
-// An output that is one of those files would corrupt every later construction.
+bool isFolder(const struct stat& folder, const std::string& path) {
+    struct stat own;
+    return ::stat(path.c_str(), &own) == 0 && folder.st_dev == own.st_dev &&
+           folder.st_ino == own.st_ino;
+}
+
+// An output that is one of those files, in the working folder or the program folder, would
+// corrupt every later construction.
 void refuseProgramFile(const std::string& outputPath) {
     const std::filesystem::path output(outputPath);
-    struct stat folder, own;
+    struct stat folder;
     const std::string parent = output.has_parent_path() ? output.parent_path().string() : ".";
-    if (::stat(parent.c_str(), &folder) != 0 ||
-        ::stat(platform::programFolder().c_str(), &own) != 0 || folder.st_dev != own.st_dev ||
-        folder.st_ino != own.st_ino)
+    if (::stat(parent.c_str(), &folder) != 0 || !(isFolder(folder, platform::workingFolder()) ||
+                                                  isFolder(folder, platform::programFolder())))
         return;
     if (std::regex_match(output.filename().string(), programFileNames()))
         throw platform::RuntimeError(platform::err::PathFileAccessError,
@@ -98,7 +105,7 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
             characterCount = 0;
             ++chunkNumber;
             const std::string chunkPath =
-                platform::programFolder() + "/MultiWAVChunk" + std::to_string(chunkNumber) + ".wav";
+                platform::workingFolder() + "/MultiWAVChunk" + std::to_string(chunkNumber) + ".wav";
             AddToCommandLine(chunkPath, true);
             RunCommandLine();
             bNewCommandLine = true;

@@ -8,6 +8,7 @@
 #include "SystemTexts.h"
 #include "Text.h"
 #include "Viewer.h"
+#include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 #include "mdlPriority.h"
 
@@ -96,6 +97,8 @@ std::string frmMain::constructErrorReport(const platform::RuntimeError& e) {
 }
 
 void frmMain::reportConstructError(const platform::RuntimeError& e) {
+    if (!outcome_.failed)
+        outcome_.firstError = e.description();
     outcome_.failed = true;
     // The report is the last resort: when it cannot be written either (a batch log that could
     // not be opened), the construction still goes on with its next step.
@@ -131,7 +134,13 @@ void frmMain::cmdConstructWavFromString_Click() {
     if (!bBatchMode())
         txtDiag.Text.clear();
     bNewCommandLine = true;
-    step([&] { platform::changeFolder(platform::programFolder()); });
+    // segjoin finds the segment set in the working folder, its current folder; without it
+    // nothing can be built.
+    bool inWorkingFolder = false;
+    step([&] {
+        platform::changeFolder(platform::workingFolder());
+        inWorkingFolder = true;
+    });
     step([&] { text = PrepareInputText(txtInputText.Text); });
     step([&] { DiagOutput("File path=" + outputPath); });
     step([&] { DiagOutput("Original String=" + platform::toUpper(txtInputText.Text)); });
@@ -147,7 +156,7 @@ void frmMain::cmdConstructWavFromString_Click() {
             }
         });
     }
-    if (!skip) {
+    if (!skip && inWorkingFolder) {
         step([&] {
             sequence = EncodeTextToSegments(text, ShiftState,
                                             [this](const std::string& line) { DiagOutput(line); });
@@ -166,7 +175,15 @@ void frmMain::cmdConstructWavFromString_Click() {
             // Copying a missing or stale file and saying "Done." would hide the failure; and
             // the recording before it must not stand in for this one at the next paste.
             step([&] { host_.clearClipboardWave(); });
-            step([&] { host_.messageBox(text::kNotBuilt + outputPath); });
+            // The box names the cause when it lies elsewhere (a chunk file, the working
+            // folder): the diagnostic lines may be many.
+            const std::string& cause = outcome_.firstError;
+            const bool namesElsewhere =
+                !cause.empty() && cause.find(outputPath) == std::string::npos;
+            step([&] {
+                host_.messageBox(text::kNotBuilt + outputPath +
+                                 (namesElsewhere ? "\n" + cause : ""));
+            });
         } else {
             // Without a clipboard (the command line) the output is not read back for it.
             if (host_.hasClipboard())

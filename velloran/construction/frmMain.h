@@ -81,9 +81,10 @@ class frmMain : public forms::Form {
     // How the last construction ended, for callers that report an exit status. A last run
     // handed over to a batch has not built anything yet: the batch knows how it ends.
     struct Outcome {
-        bool failed = false;  // a step or a segjoin run failed
-        bool skipped = false; // the dictionary vetoed the text
-        bool built = false;   // the last segjoin run built the output file
+        bool failed = false;    // a step or a segjoin run failed
+        bool skipped = false;   // the dictionary vetoed the text
+        bool built = false;     // the last segjoin run built the output file
+        std::string firstError; // the description of the first failed step
     };
     const Outcome& lastOutcome() const { return outcome_; }
 

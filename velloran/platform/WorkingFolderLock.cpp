@@ -1,6 +1,7 @@
 #include "WorkingFolderLock.h"
 
-#include "ProgramFolder.h"
+#include "Errors.h"
+#include "WorkingFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,7 +20,12 @@ int g_fd = -1;
 WorkingFolderLock::WorkingFolderLock(const std::function<void(const std::string&)>& waiting) {
     if (g_depth++ > 0)
         return;
-    const std::string folder = programFolder();
+    std::string folder;
+    try {
+        folder = workingFolder();
+    } catch (const RuntimeError&) {
+        return; // a folder that cannot be used is reported by the step that uses it
+    }
     // The folder itself is locked, so that a folder the user cannot write is no obstacle.
     g_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (g_fd < 0)

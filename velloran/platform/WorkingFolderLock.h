@@ -1,4 +1,4 @@
-// One construction at a time per program folder: constructions, alphabet builds and batch runs
+// One construction at a time per working folder: constructions, alphabet builds and batch runs
 // share the segment set and the chunk files, so each holds an exclusive lock on the folder
 // itself while it runs. Another process waits for it; inside one process the lock nests.
 #pragma once
@@ -12,7 +12,7 @@ namespace platform {
 
 class WorkingFolderLock {
   public:
-    // Takes the lock on the program folder. While another process holds it, waiting(folder)
+    // Takes the lock on the working folder. While another process holds it, waiting(folder)
     // is called at once and again every tenth of a second until the lock is free, so that a
     // window keeps repainting. A folder that cannot be locked (it cannot be opened, or the lock
     // fails for another reason than being held) is not waited for.

@@ -6,8 +6,10 @@
 #include "Text.h"
 #include "TextFile.h"
 #include "Translation.h"
+#include "WorkingFolder.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace translation {
 namespace {
@@ -15,12 +17,33 @@ namespace {
 constexpr auto kRoot = RegistryAPI::HKEY_LOCAL_MACHINE;
 
 // The tables are found whatever the letter case of their names, as the system they come from
-// finds them.
-std::string programFolderFile(const char* name) {
-    std::string folder = platform::programFolder();
+// finds them: the working folder's copies, each user's own. When the working folder cannot be
+// used (it was reported where it is used), the installed tables are still read.
+std::string workingFolderFile(const char* name) {
+    std::string folder;
+    try {
+        folder = platform::workingFolder();
+    } catch (const platform::RuntimeError&) {
+        folder = platform::programFolder();
+    }
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return platform::resolveFileNoCase(folder + name);
+}
+
+// A stored path that names the install's own table means the working folder's copy of it:
+// the installed one is nobody's to change.
+std::string asWorkingCopy(const std::string& path) {
+    const std::filesystem::path stored(path);
+    struct stat folder, program;
+    if (!stored.has_parent_path() || ::stat(stored.parent_path().c_str(), &folder) != 0 ||
+        ::stat(platform::programFolder().c_str(), &program) != 0 ||
+        folder.st_dev != program.st_dev || folder.st_ino != program.st_ino)
+        return path;
+    const std::string name = stored.filename().string();
+    if (!platform::equalsAsciiNoCase(name, kDictionaryFileName))
+        return path;
+    return workingFolderFile(kDictionaryFileName);
 }
 
 // A key or value as the tables hold it: upper case, and a single space when empty.
@@ -54,7 +77,7 @@ void readTable(const std::string& path, bool trim, std::vector<std::string>& key
 
 // Only the first load of a run looks at the registry; reloads keep the path it found.
 void Translation::resolveDictionaryPath() {
-    const std::string fallback = programFolderFile(kDictionaryFileName);
+    const std::string fallback = workingFolderFile(kDictionaryFileName);
     if (!RegistryAPI::RegistryKeyExists(kRoot, kRegistryKey)) {
         dictionaryPath_ = fallback;
         return;
@@ -62,7 +85,8 @@ void Translation::resolveDictionaryPath() {
     RegistryAPI::RegValue stored = RegistryAPI::ReadRegistryValue(
         kRoot, kRegistryKey, kRegistryValueName, RegistryAPI::REG_SZ, std::string());
     const std::string* path = std::get_if<std::string>(&stored);
-    const std::string storedPath = path ? platform::resolveFileNoCase(*path) : std::string();
+    const std::string storedPath =
+        path ? asWorkingCopy(platform::resolveFileNoCase(*path)) : std::string();
     dictionaryPath_ =
         !storedPath.empty() && platform::fileExists(storedPath) ? storedPath : fallback;
 }
@@ -76,7 +100,7 @@ void Translation::LoadDictionary() {
         platform::runStep(report, [&] { resolveDictionaryPath(); });
         // A registry that cannot be read counts as one without a value.
         if (dictionaryPath_.empty())
-            dictionaryPath_ = programFolderFile(kDictionaryFileName);
+            dictionaryPath_ = workingFolderFile(kDictionaryFileName);
     }
 
     if (!platform::fileExists(dictionaryPath_)) {

@@ -289,10 +289,13 @@ TEST_F(AlphabetTest, aFolderThatCannotBeWrittenIsOneBoxNamingIt) {
     fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
     form.cmdCreateAlphabet_Click();
     fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
-    EXPECT_EQ(host.messageTexts(),
-              std::vector<std::string>{"(error):70 (Permission denied: " + dir.path().string() +
-                                       ") in procedure cmdCreateAlphabet_Click of Form "
-                                       "frmConstructAlphabet"});
+    // One box naming the folder and the reason, and no "Done.".
+    const std::vector<std::string> texts = host.messageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("(error):", 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find("Permission denied: " + dir.path().string()), std::string::npos)
+        << texts[0];
+    EXPECT_TRUE(form.lastBuildFailed());
 }
 
 } // namespace

@@ -49,14 +49,21 @@ TEST_F(BatchRunTest, logStartsAfreshAndRefusesAReadOnlyOldOne) {
         FAIL() << "a read-only log was replaced";
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), platform::err::PathFileAccessError);
+        EXPECT_EQ(e.description(), "Path/File access error: " + path);
     }
     EXPECT_EQ(batch::nBatchLogFile, nullptr);
     EXPECT_EQ(readFile(path), "new run\r\n");
+    // The older run's log is not this run's: it is never offered.
+    EXPECT_EQ(batch::CreatedBatchLog(), "");
+    batch::CompletionOffer(host);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(BatchRunTest, completionOfferStartsTheViewerOnlyOnYes) {
     ScopedEnv noEditor("VELLORAN_EDITOR", nullptr);
-    batch::CompletionOffer(host, "VantorPromptConstruction.log");
+    batch::OpenBatchLog("VantorPromptConstruction.log");
+    batch::CloseBatchLog();
+    batch::CompletionOffer(host);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Done.  View log file now?");
     EXPECT_EQ(host.messages[0].title, "Construction Complete");
@@ -64,7 +71,7 @@ TEST_F(BatchRunTest, completionOfferStartsTheViewerOnlyOnYes) {
     EXPECT_TRUE(host.programsStarted.empty());
 
     host.yesNoAnswers = {true};
-    batch::CompletionOffer(host, "VantorPromptConstruction.log");
+    batch::CompletionOffer(host);
     ASSERT_EQ(host.programsStarted.size(), 1u);
     EXPECT_EQ(host.programsStarted[0],
               (std::vector<std::string>{"xdg-open", program.file("VantorPromptConstruction.log")}));

@@ -270,10 +270,9 @@ TEST_F(CsvImportTest, aLogWriteThatFailsEndsTheRowsButEveryStartedRowIsCounted) 
     }
     EXPECT_EQ(csvLog(), fits);
     EXPECT_EQ(host.messageTexts(),
-              (std::vector<std::string>{
-                  "Error in cmdCreatePrompts:the batch log could not be written: " +
-                      program.file("CSVPromptConstruction.log") + " (Path/File access error)",
-                  kDone}));
+              (std::vector<std::string>{"Error in cmdCreatePrompts:Path/File access error: " +
+                                            program.file("CSVPromptConstruction.log"),
+                                        kDone}));
     const frmImportFromCSV::Run& run = form->lastRun();
     EXPECT_FALSE(run.completed);
     EXPECT_EQ(run.rows, 2);
@@ -306,9 +305,11 @@ TEST_F(CsvImportTest, aReadOnlyLogIsReportedAndTheRunGoesOn) {
     ::chmod(logPath.c_str(), 0444);
     choose("FILE, TEXT\r\na.wav, A\r\n");
     form->cmdCreatePrompts_Click();
-    // The rows stop at the first log line; the handler still closes, hides and offers.
-    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{
-                                       "Error in cmdCreatePrompts:Path/File access error", kDone}));
+    // The rows stop at the first log line; the handler still closes and hides, and offers no
+    // log: the one there is an older run's.
+    EXPECT_EQ(
+        host.messageTexts(),
+        (std::vector<std::string>{"Error in cmdCreatePrompts:Path/File access error: " + logPath}));
     EXPECT_EQ(csvLog(), "kept");
     EXPECT_FALSE(main->bBatchMode());
     EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -45,6 +46,10 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
     EXPECT_NE(help.out.find("alphabet [--rate 45.45|50|75|110]"), std::string::npos);
     EXPECT_NE(help.out.find("import-csv [--no-translation] [--view-log] FILE"), std::string::npos);
     EXPECT_NE(help.out.find("vantor-prompts [--language CODE]"), std::string::npos);
+    // The copied program folder is portable: its own working folder, named last.
+    const std::string last = "\nWorking folder: " + dir.path().string() + " (the program folder)\n";
+    ASSERT_GE(help.out.size(), last.size());
+    EXPECT_EQ(help.out.substr(help.out.size() - last.size()), last);
 
     RunResult version = velloran({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -62,6 +67,29 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
     }
+}
+
+// A working folder that cannot be made stops every command that builds, before anything is
+// done, with a message naming the folder and the variable that moves it.
+TEST_F(CliTest, anUnusableWorkingFolderStopsEveryBuildingCommand) {
+    writeFile(work.file("plain"), "a file where the folder would be");
+    writeFile(work.file("rows.csv"), "FILE, TEXT\r\na.wav, A\r\n");
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"build", "-o", work.file("x.wav"), "HI"},
+                                               {"alphabet"},
+                                               {"import-csv", work.file("rows.csv")}}) {
+        SCOPED_TRACE(args[0]);
+        std::vector<std::string> argv{"env", "VELLORAN_HOME=" + work.file("plain") + "/velloran",
+                                      dir.file("velloran")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = run(argv, {{"VELLORAN_REGISTRY", dir.file("registry.reg")}});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(work.file("plain") + "/velloran"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("VELLORAN_HOME"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(work.file("x.wav")));
+    EXPECT_FALSE(fs::exists(work.file("a.wav")));
 }
 
 TEST_F(CliTest, withoutDisplayOrCommandItSaysHowToWorkWithoutAWindow) {
@@ -246,8 +274,8 @@ TEST_F(CliTest, aKilledAlphabetBuildLeavesTheOldSetAndTheNextOneSweepsIt) {
     EXPECT_EQ(decodeTty(work.file("45.wav")), "MAKE 45");
 }
 
-// A user who may not write the program folder: one error naming the folder, no "Done.",
-// exit status 1, nothing changed.
+// A user who may not write the (portable) program folder, which is the working folder: one
+// error naming the folder, no "Done.", exit status 1, nothing changed.
 TEST_F(CliTest, anAlphabetBuildInAFolderTheUserCannotWriteFailsNamingIt) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the build as another user";
@@ -272,8 +300,10 @@ TEST_F(CliTest, anAlphabetBuildInAFolderTheUserCannotWriteFailsNamingIt) {
                        {"HOME", work.path().string()}},
                       (work.path() / "sub").string());
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.err, "(error):70 (Permission denied: " + dir.path().string() +
-                         ") in procedure cmdCreateAlphabet_Click of Form frmConstructAlphabet\n");
+    // One line, whether the folder is found unusable up front or by the build itself.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("Permission denied: " + dir.path().string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Done."), std::string::npos) << r.err;
     EXPECT_TRUE(snapshot(dir.path()) == before);
 }
 

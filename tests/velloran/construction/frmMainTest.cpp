@@ -279,6 +279,16 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A long text that fails at a chunk file: the box says which file, not only the output.
+TEST_F(FrmMainTest, aFailedChunkFileIsNamedInTheBox) {
+    fs::create_directory(dir.path() / "MultiWAVChunk1.wav"); // stands where the chunk goes
+    build(std::string(900, 'A'), false);
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"The WAV file was not built: " + out +
+                                                            "\nsegjoin could not build " +
+                                                            dir.file("MultiWAVChunk1.wav")});
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(FrmMainTest, pathsWithSpacesAndQuotesStayOneArgument) {
     out = dir.file("my \"odd\" name.wav");
     form->txtOutputFileName.Text = out;

@@ -35,8 +35,7 @@ class FolderHolder {
 // repaints at each), and the lock is taken once it is free; it nests within the process.
 TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
     TempDir dir;
-    const std::string before = platform::programFolder();
-    platform::setProgramFolder(dir.path().string());
+    ScopedEnv home("VELLORAN_HOME", dir.path().string());
     FolderHolder other(dir.path().string());
     ASSERT_TRUE(other.take());
 
@@ -54,7 +53,6 @@ TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
         EXPECT_FALSE(FolderHolder(dir.path().string()).take()); // still held after the inner
     }
     EXPECT_TRUE(FolderHolder(dir.path().string()).take());
-    platform::setProgramFolder(before);
 }
 
 TEST(WorkingFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {

@@ -3,6 +3,7 @@
 #include "ScriptedHost.h"
 #include "TestSupport.h"
 #include "Translation.h"
+#include "WorkingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ class LoadDictionaryTest : public testing::Test {
   protected:
     void SetUp() override {
         fs::create_directory(dir.path() / "bin");
+        testsupport::writeFile(bin() + "/velloran.portable", ""); // its own working folder
         platform::setProgramFolder(bin());
     }
     void TearDown() override { platform::setProgramFolder(""); }
@@ -117,6 +119,30 @@ TEST_F(LoadDictionaryTest, shouldFindBothTablesWhateverTheCaseOfTheirNames) {
     Translation stored(host);
     stored.LoadDictionary();
     EXPECT_EQ(stored.DictionaryPath(), dictionary);
+}
+
+// An installed program: the tables a user changes are the working folder's copies, also when
+// the stored path names the installed table.
+TEST_F(LoadDictionaryTest, shouldReadTheWorkingFoldersCopiesOfAnInstalledProgramsTables) {
+    fs::remove(bin() + "/velloran.portable");
+    testsupport::ScopedEnv home("VELLORAN_HOME", dir.file("work"));
+    platform::forgetWorkingFolder();
+    testsupport::writeFile(dictionaryFile(), crlf({"KEY,VALUE", "vm, Voice Mail"}));
+    testsupport::writeFile(charFile(), crlf({"KEY,VALUE", "&, and"}));
+    ASSERT_EQ(platform::workingFolder(), dir.file("work"));
+    const std::string copy = dir.file("work") + "/dictionary.txt";
+    testsupport::writeFile(copy, crlf({"KEY,VALUE", "vm, my voice mail"}));
+    for (const std::string& stored : {std::string(), dictionaryFile()}) {
+        SCOPED_TRACE("stored path: " + stored);
+        if (!stored.empty())
+            storePath(stored);
+        Translation t(host);
+        t.LoadDictionary();
+        EXPECT_EQ(t.DictionaryPath(), copy);
+        EXPECT_EQ(dictionaryOf(t), (Entries{{"VM", "MY VOICE MAIL"}}));
+        EXPECT_EQ(charReplacementOf(t), (Entries{{"&", " AND"}}));
+    }
+    platform::forgetWorkingFolder();
 }
 
 // One line after the header, and the entry it gives in each file.
