@@ -3,14 +3,14 @@
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "StagedSet.h"
 #include "Step.h"
 #include "SystemTexts.h"
 #include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <utility>
 
 namespace alphabet {
 namespace {
@@ -54,14 +54,31 @@ const Character kCharacters[] = {
     {"FIGS.wav", "SMMSMMMM", nullptr},
 };
 
-// Copies a file over another; throws the error the user sees when it cannot.
-void copyOver(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(from, ec))
-        throw platform::makeError(platform::err::FileNotFound);
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec)
-        throw platform::errorFromErrno(ec.value());
+// Goes back to a folder when the build leaves its temporary folder, which is then removed.
+class CurrentFolderBack {
+  public:
+    explicit CurrentFolderBack(std::string folder) : folder_(std::move(folder)) {}
+    ~CurrentFolderBack() {
+        // The build's own error is what the user is told; a folder that cannot be entered
+        // again shows at the next construction, which changes folder itself.
+        try {
+            platform::changeFolder(folder_);
+        } catch (const platform::RuntimeError&) {
+        }
+    }
+    CurrentFolderBack(const CurrentFolderBack&) = delete;
+    CurrentFolderBack& operator=(const CurrentFolderBack&) = delete;
+
+  private:
+    std::string folder_;
+};
+
+// Every file a build puts in place: the two tics it was made from, and the character files.
+std::vector<std::string> builtFileNames() {
+    std::vector<std::string> names{"spacetic.wav", "marktic.wav"};
+    for (const std::string& name : SegmentFileNames())
+        names.push_back(name);
+    return names;
 }
 
 } // namespace
@@ -85,6 +102,7 @@ frmConstructAlphabet::frmConstructAlphabet(forms::Host& host) : host_(host) {
     optBaudot110.Caption = "Baudot - 110 baud";
     cmdCreateAlphabet.Caption = "Create Alphabet";
     cmdExit.Caption = "Exit";
+    lblWaiting.Caption = "";
     Form_Load();
 }
 
@@ -99,34 +117,54 @@ void frmConstructAlphabet::AppendTic(int bSpace) {
     ticArgs_.push_back(tic);
 }
 
-void frmConstructAlphabet::report(const platform::RuntimeError& e) {
-    failed_ = true;
-    host_.messageBox(platform::errorReport(e, "cmdCreateAlphabet_Click", "frmConstructAlphabet"));
-}
-
 void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     failed_ = false;
-    auto step = [this](auto&& work) {
-        platform::runStep([this](const platform::RuntimeError& e) { report(e); }, work);
-    };
-
     std::optional<platform::WorkingFolderLock> lock;
-    lock.emplace(platform::waitingNotice(host_));
+    lock.emplace(platform::waitingNotice(host_, lblWaiting.Caption));
+    lblWaiting.Caption.clear(); // the lock is held: nothing waits any more
     host_.setBusy(true);
-    // The tics are read and the character files written in the working folder.
-    std::string folder;
-    step([&] {
-        folder = platform::workingFolder();
-        platform::changeFolder(folder);
-    });
+    std::optional<platform::RuntimeError> error;
+    platform::runStep([&](const platform::RuntimeError& e) { error = e; },
+                      [&] {
+                          // The tics are read and the character files written in the working
+                          // folder.
+                          const std::string folder = platform::workingFolder();
+                          error = build(folder);
+                      });
+    // The closing box waits on the user, not on the folder.
+    lock.reset();
+    host_.setBusy(false);
+    if (error) {
+        // "Done." only when the files were written.
+        failed_ = true;
+        host_.messageBox(
+            platform::errorReport(*error, "cmdCreateAlphabet_Click", "frmConstructAlphabet"));
+        return;
+    }
+    host_.messageBox(platform::text::kDone);
+}
 
+std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::string& folder) {
+    const std::vector<std::string> names = builtFileNames();
+    StagedSet::recoverLeftovers(folder, names);
+    StagedSet staged(folder);
+
+    // Without a chosen rate the tics in place are used again.
+    std::string spaceTic = "spacetic.wav", markTic = "marktic.wav";
     for (const Rate& rate : kRates) {
         if ((this->*rate.option).Value) {
-            step([&] { copyOver(rate.spaceTic, "spacetic.wav"); });
-            step([&] { copyOver(rate.markTic, "marktic.wav"); });
+            spaceTic = rate.spaceTic;
+            markTic = rate.markTic;
             break;
         }
     }
+    staged.copyIn(folder + "/" + spaceTic, "spacetic.wav");
+    staged.copyIn(folder + "/" + markTic, "marktic.wav");
+
+    // segjoin lies in the program folder, whichever folder the set is built for.
+    const std::string segjoin = platform::programFolder() + "/segjoin";
+    CurrentFolderBack back(folder); // left before the temporary folder is removed
+    platform::changeFolder(staged.path());
 
     const int total = static_cast<int>(std::size(kCharacters));
     int failedRuns = 0;
@@ -141,37 +179,32 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
             AppendTic(*e == 'S' ? 1 : 0);
         commandLine_ += std::string(" ") + c.file;
 
-        // A failed run is counted, not shown: one missing tic fails every run, and the user
-        // is told once, below.
-        int status = 0;
-        step([&] {
-            std::vector<std::string> argv{platform::programFolder() + "/segjoin"};
-            argv.insert(argv.end(), ticArgs_.begin(), ticArgs_.end());
-            argv.push_back(c.file);
-            try {
-                status = platform::runHidden(argv);
-            } catch (const platform::RuntimeError&) {
-                status = -1; // segjoin could not even start
-            }
-        });
+        // A failed run is counted, not shown: one bad tic fails every run, and the user is
+        // told once. The other runs go on, so that the count says how much failed.
+        std::vector<std::string> argv{segjoin};
+        argv.insert(argv.end(), ticArgs_.begin(), ticArgs_.end());
+        argv.push_back(c.file);
+        int status = -1;
+        try {
+            status = platform::runHidden(argv);
+        } catch (const platform::RuntimeError&) {
+            status = -1; // segjoin could not even start
+        }
         if (status != 0) {
             if (failedRuns++ == 0)
                 firstFailed = c.file;
-            continue; // its figure would only get a stale copy
+            continue;
         }
         if (c.figure)
-            step([&] { copyOver(c.file, c.figure); });
+            staged.copyIn(staged.path() + "/" + c.file, c.figure);
     }
-    // The closing boxes wait on the user, not on the folder.
-    lock.reset();
     if (failedRuns > 0)
-        report(platform::RuntimeError(
+        return platform::RuntimeError(
             platform::err::SegjoinFailed,
             platform::text::kSegjoinCouldNotBuild + std::to_string(failedRuns) + " of the " +
-                std::to_string(total) + " character files, the first was " + firstFailed));
-
-    host_.setBusy(false);
-    host_.messageBox(platform::text::kDone);
+                std::to_string(total) + " character files, the first was " + firstFailed);
+    staged.commit(names);
+    return std::nullopt;
 }
 
 void frmConstructAlphabet::cmdExit_Click() {

@@ -7,6 +7,7 @@
 #include "Host.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class frmConstructAlphabet : public forms::Form {
     const char* formName() const override { return "frmConstructAlphabet"; }
     std::vector<forms::Control*> controls() override {
         return {&Frame1,       &optBaudot45,       &optBaudot50, &optBaudot75,
-                &optBaudot110, &cmdCreateAlphabet, &cmdExit};
+                &optBaudot110, &cmdCreateAlphabet, &cmdExit,     &lblWaiting};
     }
 
     std::string Caption;
@@ -29,6 +30,9 @@ class frmConstructAlphabet : public forms::Form {
     forms::OptionButton optBaudot45, optBaudot50, optBaudot75, optBaudot110;
     forms::CommandButton cmdCreateAlphabet;
     forms::CommandButton cmdExit;
+    // "Waiting for another construction in FOLDER..." while another process builds in the
+    // folder; empty otherwise.
+    forms::Label lblWaiting;
 
     void Form_Load();
     void cmdCreateAlphabet_Click();
@@ -38,11 +42,13 @@ class frmConstructAlphabet : public forms::Form {
     void AppendTic(int bSpace);
     const std::string& commandLine() const { return commandLine_; }
 
-    // Whether the last build reported a failure.
+    // Whether the last build failed: it then said so instead of "Done.".
     bool lastBuildFailed() const { return failed_; }
 
   private:
-    void report(const platform::RuntimeError& e);
+    // Builds the set in a temporary folder and puts it in place in folder when every file
+    // was built. The error that stopped it is returned, or thrown by the step that failed.
+    std::optional<platform::RuntimeError> build(const std::string& folder);
 
     forms::Host& host_;
     std::string commandLine_;

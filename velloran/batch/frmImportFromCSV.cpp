@@ -85,7 +85,8 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     run_ = {};
     // The whole batch is one construction for any other process sharing the folder.
     std::optional<platform::WorkingFolderLock> lock;
-    lock.emplace(platform::waitingNotice(host_));
+    lock.emplace(waitingInProgressWindow(host_, splash_, *this));
+    splash_.lblWaiting.Caption.clear();
     // The run reads the file it started with, whatever happens to the box meanwhile.
     const std::string csvPath = txtCSVPath.Text;
     step([&] { OpenBatchLog(text::kCsvLog); });

@@ -261,7 +261,8 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     run_.started = true;
     // The whole batch is one construction for any other process sharing the folder.
     std::optional<platform::WorkingFolderLock> lock;
-    lock.emplace(platform::waitingNotice(host_));
+    lock.emplace(waitingInProgressWindow(host_, splash_, *this));
+    splash_.lblWaiting.Caption.clear();
     // Each prompt's runs are awaited in turn.
     std::optional<BatchMode> batchMode;
     step([&] { batchMode.emplace(main_, BatchMode::Runs::Awaited); });

@@ -1,11 +1,26 @@
 #include "frmSplashScreen.h"
 
+#include "BatchRun.h"
+#include "WorkingFolderLock.h"
+
 namespace batch {
 
 frmSplashScreen::frmSplashScreen() {
     Caption = forms::kAppTitle;
     Label1.Caption = "Prompts processed:";
     lblPromptCount.Caption = "0";
+}
+
+std::function<void(const std::string&)>
+waitingInProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form& owner) {
+    return
+        [&host, &splash, &owner, notice = platform::waitingNotice(host, splash.lblWaiting.Caption),
+         shown = false](const std::string& folder) mutable {
+            if (!shown)
+                ShowProgressWindow(host, splash, owner);
+            shown = true;
+            notice(folder);
+        };
 }
 
 } // namespace batch

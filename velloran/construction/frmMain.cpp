@@ -115,7 +115,9 @@ void frmMain::cmdConstructWavFromString_Click() {
         return;
     }
     std::optional<platform::WorkingFolderLock> lock;
-    lock.emplace(platform::waitingNotice(host_));
+    // The diagnostic box says so while another process constructs; it is cleared for this
+    // run's lines once the lock is held.
+    lock.emplace(platform::waitingNotice(host_, txtDiag.Text));
     const std::string outputPath = txtOutputFileName.Text;
 
     // A failed step is reported and the command goes on with the next one.

@@ -60,6 +60,13 @@ std::function<void(const std::string&)> waitingNotice(forms::Host& host) {
     };
 }
 
+std::function<void(const std::string&)> waitingNotice(forms::Host& host, std::string& control) {
+    return [&host, &control](const std::string& folder) {
+        control = text::kWaitingForLock + folder + "...";
+        host.progress(control);
+    };
+}
+
 bool isWaitingNotice(const std::string& line) {
     return line.rfind(text::kWaitingForLock, 0) == 0;
 }

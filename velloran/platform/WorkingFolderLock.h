@@ -29,6 +29,10 @@ constexpr const char* kWaitingForLock = "Waiting for another construction in ";
 // What a window says while it waits: the progress line "Waiting for another construction in
 // FOLDER...", which the command line prints on standard error even when it is no terminal.
 std::function<void(const std::string& folder)> waitingNotice(forms::Host& host);
+// The same, with the line put in a control's text first (a window shows it there); the caller
+// empties the control once it holds the lock.
+std::function<void(const std::string& folder)> waitingNotice(forms::Host& host,
+                                                             std::string& control);
 // True for the line that waitingNotice shows.
 bool isWaitingNotice(const std::string& line);
 

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -29,6 +30,8 @@ AlphabetDialog::AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& hos
     for (const auto& [name, option] : options)
         optionsLayout->addWidget(view_.add<QRadioButton>(frame1, name, form.*option));
     layout->addWidget(frame1);
+    // Says that the build waits for another construction in the folder; empty otherwise.
+    layout->addWidget(view_.add<QLabel>(this, "lblWaiting", form.lblWaiting));
 
     layout->addLayout(
         rightAligned({view_.button(this, "cmdCreateAlphabet", form.cmdCreateAlphabet,

@@ -1,6 +1,6 @@
 // The Qt view of a batch run's progress window: "Prompts processed:" and the count in a frame,
-// without border or title bar. It shows above the importer windows, never takes the focus and
-// blocks nothing.
+// without border or title bar, and above them the line that says the run waits for another. It
+// shows above the importer windows, never takes the focus and blocks nothing.
 #pragma once
 
 #include "FormView.h"
@@ -31,6 +31,7 @@ class ProgressWindow : public QWidget {
     QGroupBox* frame1_;
     QLabel* label1_;
     QLabel* lblPromptCount_;
+    QLabel* lblWaiting_;
 };
 
 } // namespace qtui

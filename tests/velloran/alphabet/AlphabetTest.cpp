@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -140,54 +142,160 @@ TEST_F(AlphabetTest, anotherRateReplacesEverything) {
     EXPECT_EQ(readFile(dir.file("1.wav")), readFile(dir.file("q.wav")));
 }
 
-TEST_F(AlphabetTest, missingRateTicIsReportedAndTheWorkingTicKept) {
-    frmConstructAlphabet form(host);
-    form.cmdCreateAlphabet_Click(); // working pair from 45.45
-    host.messages.clear();
-    fs::remove(dir.path() / "spacetic75baud.wav");
-    form.optBaudot45.Value = false;
-    form.optBaudot75.Value = true;
-    form.cmdCreateAlphabet_Click();
-    std::vector<std::string> texts = host.messageTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], "(error):53 (File not found) in procedure cmdCreateAlphabet_Click of "
-                        "Form frmConstructAlphabet");
-    EXPECT_EQ(texts[1], "Done.");
-    EXPECT_EQ(readFile(dir.file("spacetic.wav")), readFile(dir.file("spacetic45baud.wav")));
-    EXPECT_EQ(readFile(dir.file("marktic.wav")), readFile(dir.file("marktic75baud.wav")));
-    EXPECT_TRUE(form.lastBuildFailed());
+// Every file of the folder by name with its bytes, the folder's own leftovers included.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] =
+            e.is_regular_file() ? readFile(e.path().string()) : std::string("(folder)");
+    return files;
 }
 
-TEST_F(AlphabetTest, failedRunsAreReportedOnceWithTheirCountAndTheFirstFile) {
-    // No mark tic at all: the rate's copy fails (its own box), then every run fails.
-    fs::remove(dir.path() / "marktic45baud.wav");
-    fs::remove(dir.path() / "marktic.wav");
-    fs::remove(dir.path() / "a.wav");
-    fs::remove(dir.path() / "dash.wav");
-    frmConstructAlphabet form(host);
+class FailedBuildTest : public AlphabetTest {
+  protected:
+    void SetUp() override {
+        // A working set at 45.45 baud, which a failed build at 110 must leave as it is.
+        frmConstructAlphabet first(host);
+        first.cmdCreateAlphabet_Click();
+        ASSERT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+        host.messages.clear();
+        host.busyChanges.clear();
+        form.optBaudot45.Value = false;
+        form.optBaudot110.Value = true;
+    }
+    // segjoin that fails for one destination and runs the real one for the others.
+    void segjoinFailingFor(const std::string& destination) {
+        fs::rename(dir.path() / "segjoin", dir.path() / "segjoin.real");
+        writeFile(dir.file("segjoin"), "#!/bin/sh\nfor d; do :; done\n[ \"$d\" = " + destination +
+                                           " ] && exit 1\nexec \"$(dirname \"$0\")/segjoin.real\" "
+                                           "\"$@\"\n");
+        fs::permissions(dir.path() / "segjoin", fs::perms::owner_all);
+    }
+    // One box, the error, and no "Done."; every file as it was and no temporary folder left.
+    void expectFailureAlone(const std::string& error,
+                            const std::map<std::string, std::string>& before) {
+        EXPECT_EQ(host.messageTexts(),
+                  std::vector<std::string>{"(error):" + error +
+                                           " in procedure cmdCreateAlphabet_Click of Form "
+                                           "frmConstructAlphabet"});
+        EXPECT_TRUE(form.lastBuildFailed());
+        EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+        const std::map<std::string, std::string> after = snapshot(dir.path());
+        for (const auto& [name, bytes] : after)
+            EXPECT_EQ(before.count(name), 1u) << "left behind: " << name;
+        for (const auto& [name, bytes] : before) {
+            ASSERT_EQ(after.count(name), 1u) << "removed: " << name;
+            EXPECT_TRUE(after.at(name) == bytes) << "changed: " << name;
+        }
+    }
+    frmConstructAlphabet form{host};
+};
+
+TEST_F(FailedBuildTest, aMissingTicStopsTheBuildNamingTheFile) {
+    fs::remove(dir.path() / "spacetic110baud.wav");
+    const auto before = snapshot(dir.path());
     form.cmdCreateAlphabet_Click();
-    EXPECT_EQ(host.messageTexts(),
-              (std::vector<std::string>{
-                  "(error):53 (File not found) in procedure cmdCreateAlphabet_Click of Form "
-                  "frmConstructAlphabet",
-                  "(error):1002 (segjoin could not build 29 of the 29 character files, the first "
-                  "was a.wav) in procedure cmdCreateAlphabet_Click of Form frmConstructAlphabet",
-                  "Done."}));
-    EXPECT_TRUE(form.lastBuildFailed());
-    // A letter that was not built gives its figure no copy.
-    EXPECT_FALSE(fs::exists(dir.path() / "dash.wav"));
-    EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
+    expectFailureAlone("53 (File not found: " + dir.file("spacetic110baud.wav") + ")", before);
 }
 
-TEST_F(AlphabetTest, concatenatorThatCannotStartIsReportedOnce) {
+TEST_F(FailedBuildTest, oneCharacterThatFailsLeavesTheWholeOldSet) {
+    segjoinFailingFor("q.wav");
+    const auto before = snapshot(dir.path());
+    form.cmdCreateAlphabet_Click();
+    expectFailureAlone("1002 (segjoin could not build 1 of the 29 character files, the first was "
+                       "q.wav)",
+                       before);
+    // The old set still decodes as one rate: q and its figure at 45.45.
+    EXPECT_EQ(readWav(dir.file("q.wav")).samples, elements("11101", "45"));
+}
+
+TEST_F(FailedBuildTest, aConcatenatorThatCannotStartIsReportedOnce) {
     fs::remove(dir.path() / "segjoin");
+    const auto before = snapshot(dir.path());
+    form.cmdCreateAlphabet_Click();
+    expectFailureAlone("1002 (segjoin could not build 29 of the 29 character files, the first "
+                       "was a.wav)",
+                       before);
+}
+
+// The replace helper's rules hold for the set: a replaced file keeps its mode, and its owner
+// where the system allows (root).
+TEST_F(AlphabetTest, replacedFilesKeepTheirModeAndOwner) {
     frmConstructAlphabet form(host);
     form.cmdCreateAlphabet_Click();
-    EXPECT_EQ(host.messageTexts(),
-              (std::vector<std::string>{
-                  "(error):1002 (segjoin could not build 29 of the 29 character files, the first "
-                  "was a.wav) in procedure cmdCreateAlphabet_Click of Form frmConstructAlphabet",
-                  "Done."}));
+    fs::permissions(dir.path() / "q.wav", fs::perms(0640));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(dir.file("q.wav").c_str(), 65534, 65534), 0);
+    }
+    form.optBaudot45.Value = false;
+    form.optBaudot50.Value = true;
+    form.cmdCreateAlphabet_Click();
+    EXPECT_FALSE(form.lastBuildFailed());
+    EXPECT_EQ(readWav(dir.file("q.wav")).samples, elements("11101", "50"));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("q.wav").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+}
+
+// What a killed build leaves: a temporary folder without its marker is dropped; one whose
+// marker says every file was built is finished, even when this build fails; a replace
+// helper's temporary beside a file of the set is removed.
+TEST_F(AlphabetTest, leftoversOfAKilledBuildAreFinishedOrRemoved) {
+    frmConstructAlphabet form(host);
+    form.cmdCreateAlphabet_Click(); // the set at 45.45
+    host.messages.clear();
+    const fs::path unfinished = dir.path() / ".alphabet-build.Unfini";
+    fs::create_directory(unfinished);
+    writeFile((unfinished / "a.wav").string(), "half");
+    const fs::path complete = dir.path() / ".alphabet-build.Comple";
+    fs::create_directory(complete);
+    writeFile((complete / "b.wav").string(), "new b");
+    writeFile((complete / "c.wav").string(), "new c");
+    writeFile((complete / "registry.reg").string(), "not ours");
+    writeFile((complete / ".complete").string(), "b.wav\nc.wav\nregistry.reg\n../x.wav\n");
+    writeFile(dir.file(".d.wav.tmp.999999"), "torn");
+    const std::string registry = fs::exists(dir.path() / "registry.reg")
+                                     ? readFile(dir.file("registry.reg"))
+                                     : std::string("(none)");
+    const std::string a = readFile(dir.file("a.wav"));
+
+    fs::remove(dir.path() / "segjoin"); // this build fails, after the leftovers were seen to
+    form.cmdCreateAlphabet_Click();
+    EXPECT_TRUE(form.lastBuildFailed());
+    EXPECT_EQ(readFile(dir.file("b.wav")), "new b");
+    EXPECT_EQ(readFile(dir.file("c.wav")), "new c");
+    EXPECT_EQ(readFile(dir.file("a.wav")), a);
+    EXPECT_EQ(fs::exists(dir.path() / "registry.reg") ? readFile(dir.file("registry.reg"))
+                                                      : std::string("(none)"),
+              registry);
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "x.wav"));
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_NE(name.rfind(".alphabet-build.", 0), 0u) << name;
+        EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+    }
+}
+
+// The folder cannot be written: one box names it and the reason, and no "Done." follows.
+TEST_F(AlphabetTest, aFolderThatCannotBeWrittenIsOneBoxNamingIt) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder; the command line test covers a normal user";
+    frmConstructAlphabet form(host);
+    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+    form.cmdCreateAlphabet_Click();
+    fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
+    // One box naming the folder and the reason, and no "Done.".
+    const std::vector<std::string> texts = host.messageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("(error):", 0), 0u) << texts[0];
+    EXPECT_NE(texts[0].find("Permission denied: " + dir.path().string()), std::string::npos)
+        << texts[0];
+    EXPECT_TRUE(form.lastBuildFailed());
 }
 
 } // namespace

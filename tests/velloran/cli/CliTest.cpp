@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -187,6 +191,121 @@ TEST_F(CliTest, alphabetAtFiftyBaudRebuildsTheSetAndTextsDecodeAtThatRate) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(out, "50"), "CALL 911 NOW");
+}
+
+// Every file of the folder by name with its bytes.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] =
+            e.is_regular_file() ? readFile(e.path().string()) : std::string("(folder)");
+    return files;
+}
+
+std::vector<std::string> alphabetLeftovers(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(".alphabet-build.", 0) == 0)
+            found.push_back(e.path().filename().string());
+    return found;
+}
+
+// A build killed while its segjoin runs leaves the old set whole; the next build removes what
+// it left, and builds at 50 and back at 45.45 each decode at their rate.
+TEST_F(CliTest, aKilledAlphabetBuildLeavesTheOldSetAndTheNextOneSweepsIt) {
+    fs::rename(dir.path() / "segjoin", dir.path() / "segjoin.real");
+    fs::copy_file(fixturesDir() + "/segjoin-standin.sh", dir.path() / "segjoin");
+    fs::permissions(dir.path() / "segjoin", fs::perms::owner_all);
+    const std::string held = work.file("held");
+    const auto before = snapshot(dir.path());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Its own process group, so that the stand-in it leaves behind can be ended too.
+        ::setpgid(0, 0);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        ::setenv("VELLORAN_REGISTRY", dir.file("registry.reg").c_str(), 1);
+        ::setenv("SEGJOIN_TRACE_INI", dir.file("trace.ini").c_str(), 1);
+        ::setenv("HOME", work.path().c_str(), 1);
+        ::setenv("SEGJOIN_STANDIN_SLOW", "m.wav", 1);
+        ::setenv("SEGJOIN_STANDIN_MARK", held.c_str(), 1);
+        ::setenv("SEGJOIN_STANDIN_DELAY", "30", 1);
+        const std::string program = dir.file("velloran");
+        ::execl(program.c_str(), program.c_str(), "alphabet", "--rate", "50",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(child, child); // whichever of the two runs first
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(held) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool reached = fs::exists(held);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::kill(-child, SIGKILL); // the stand-in's wait
+    ASSERT_TRUE(reached) << "the build never reached m.wav";
+
+    // The characters before m were built when it was killed: none of them is in place.
+    const auto after = snapshot(dir.path());
+    for (const auto& [name, bytes] : before) {
+        ASSERT_EQ(after.count(name), 1u) << "removed: " << name;
+        EXPECT_TRUE(after.at(name) == bytes) << "changed: " << name;
+    }
+    EXPECT_EQ(alphabetLeftovers(dir.path()).size(), 1u);
+
+    fs::remove(dir.path() / "segjoin");
+    fs::rename(dir.path() / "segjoin.real", dir.path() / "segjoin");
+    RunResult r = velloran({"alphabet", "--rate", "50"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(alphabetLeftovers(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(readWav(dir.file("m.wav")).samples.size(), 8u * 160u);
+    EXPECT_EQ(readWav(dir.file("a.wav")).samples.size(), 8u * 160u);
+    ASSERT_EQ(
+        velloran({"build", "--no-translation", "-o", work.file("50.wav"), "MAKE 50"}).exitCode, 0);
+    r = velloran({"alphabet", "--rate", "45.45"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(
+        velloran({"build", "--no-translation", "-o", work.file("45.wav"), "MAKE 45"}).exitCode, 0);
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(work.file("50.wav"), "50"), "MAKE 50");
+    EXPECT_EQ(decodeTty(work.file("45.wav")), "MAKE 45");
+}
+
+// A user who may not write the (portable) program folder, which is the working folder: one
+// error naming the folder, no "Done.", exit status 1, nothing changed.
+TEST_F(CliTest, anAlphabetBuildInAFolderTheUserCannotWriteFailsNamingIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the build as another user";
+    const std::vector<std::string> asNobody = {"setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups"};
+    std::vector<std::string> probe = asNobody;
+    probe.push_back("true");
+    if (!haveProgram("setpriv") || run(probe).exitCode != 0)
+        GTEST_SKIP() << "setpriv cannot run a command as nobody here";
+    // Nobody may enter both folders and write only their own.
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(work.path(), fs::perms(0777));
+    fs::permissions(work.path() / "sub", fs::perms(0777));
+    const auto before = snapshot(dir.path());
+    std::vector<std::string> args = asNobody;
+    for (const char* a : {"alphabet", "--rate", "50"})
+        args.push_back(a);
+    args.insert(args.begin() + asNobody.size(), dir.file("velloran"));
+    RunResult r = run(args,
+                      {{"VELLORAN_REGISTRY", work.file("registry.reg")},
+                       {"SEGJOIN_TRACE_INI", work.file("trace.ini")},
+                       {"HOME", work.path().string()}},
+                      (work.path() / "sub").string());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    // One line, whether the folder is found unusable up front or by the build itself.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("Permission denied: " + dir.path().string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Done."), std::string::npos) << r.err;
+    EXPECT_TRUE(snapshot(dir.path()) == before);
 }
 
 TEST_F(CliTest, importCsvBuildsTheRowsAndPrintsTheLogsPath) {

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +98,24 @@ class DesktopTest : public ::testing::Test {
     std::vector<std::string> questions; // the messages that asked Yes or No
     std::vector<std::vector<std::string>> started;
     int ended = 0;
+};
+
+// Another open of a folder holds its lock, as another process would, until released.
+class HeldFolder {
+  public:
+    explicit HeldFolder(const fs::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        EXPECT_TRUE(fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0);
+    }
+    ~HeldFolder() { release(); }
+    void release() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_;
 };
 
 TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
@@ -294,6 +315,29 @@ TEST_F(DesktopTest, typingAndClickingBuildsTheFileAndCopiesIt) {
     EXPECT_EQ(mime->data("audio/x-wav").toStdString(), bytes);
     EXPECT_EQ(bytes.substr(0, 4), "RIFF");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy pointer left on";
+}
+
+// A construction that waits for the folder says so in the diagnostic box, which then shows
+// the run's own lines.
+TEST_F(DesktopTest, aWaitShowsInTheDiagnosticBox) {
+    const std::string out = dir.file("waited.wav");
+    host.fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
+        return std::optional<std::string>(out);
+    };
+    QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
+    QTest::keyClicks(child<QPlainTextEdit>("txtInputText"), "Hi");
+    auto* diag = child<QPlainTextEdit>("txtDiag");
+    HeldFolder other(dir.path());
+    std::string shown;
+    QTimer::singleShot(300, [&] {
+        shown = diag->toPlainText().toStdString();
+        other.release();
+    });
+    QTest::mouseClick(child<QPushButton>("cmdConstructWavFromString"), Qt::LeftButton);
+    EXPECT_EQ(shown, "Waiting for another construction in " + dir.path().string() + "...");
+    EXPECT_EQ(messages, std::vector<std::string>{"Done."});
+    EXPECT_EQ(diag->toPlainText().toStdString(),
+              "File path=" + out + "\nOriginal String=HI\nNew Text= HI\n\n");
 }
 
 TEST_F(DesktopTest, emptyBoxIsRefusedAndEnterGivesCrLf) {
@@ -803,6 +847,29 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     child<QAction>("cmdImportPromptsFromCSV")->trigger();
     EXPECT_TRUE(csvWindow->isVisible());
     EXPECT_EQ(child<QLineEdit>(csvWindow, "txtCSVPath")->text(), "");
+}
+
+// A batch that waits for the folder shows its progress window with the waiting line, repainted
+// while it waits, and drops the line once it runs.
+TEST_F(CsvWindowTest, aWaitShowsInTheProgressWindow) {
+    qtui::ProgressWindow* progress = app->progressWindow();
+    auto* waiting = child<QLabel>(progress, "lblWaiting");
+    const QString line = QString::fromStdString("Waiting for another construction in " +
+                                                dir.path().string() + "...");
+    HeldFolder other(dir.path());
+    bool seen = false;
+    QTimer::singleShot(300, [&] {
+        seen = true;
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_EQ(waiting->text(), line);
+        EXPECT_TRUE(waiting->isVisible());
+        EXPECT_LE(waiting->geometry().right(), progress->width()) << "the line is cut";
+        other.release();
+    });
+    QTest::mouseClick(button("cmdCreatePrompts"), Qt::LeftButton);
+    EXPECT_TRUE(seen) << "the run did not wait";
+    EXPECT_EQ(messages, (std::vector<std::string>{kDone, kViewLog}));
+    EXPECT_EQ(waiting->text(), "");
 }
 
 // A click that arrives while a run is busy is dropped: Exit does not close the window in the
