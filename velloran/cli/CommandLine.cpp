@@ -439,6 +439,7 @@ std::string usageText() {
            "        it replaces (with mode, owner and times) under DIR and lists the files\n"
            "        it creates; an original already saved there is kept. --restore DIR\n"
            "        puts those originals back and removes the files the run created.\n"
+           "        DIR must be yours (or root's) and writable by its owner alone.\n"
            "  --help     Show this text.\n"
            "  --version  Show the version.\n"
            "\n"
