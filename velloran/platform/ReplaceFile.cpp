@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -30,11 +33,62 @@ std::string fitting(const std::string& name, size_t room) {
 
 const char kTemporaryMark[] = ".tmp.";
 
+const char kNamedMark[] = ".replacing";
+
 // ".NAME.tmp." for a destination: every temporary of it starts so.
 std::string temporaryPrefix(const std::string& destination) {
     // Room for the dot, the mark and a process number of up to ten digits.
     const size_t room = 1 + (sizeof kTemporaryMark - 1) + 10;
     return "." + fitting(baseName(destination), room) + kTemporaryMark;
+}
+
+// ".NAME.replacing" for a destination.
+std::string namedTemporary(const std::string& destination) {
+    const size_t room = 1 + (sizeof kNamedMark - 1);
+    return "." + fitting(baseName(destination), room) + kNamedMark;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+// A name either form of temporary may have, for some destination.
+bool looksLikeTemporary(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.')
+        return false;
+    if (endsWith(name, kNamedMark))
+        return name.size() > sizeof kNamedMark;
+    const size_t mark = name.rfind(kTemporaryMark);
+    const size_t digits = mark == std::string::npos ? mark : mark + sizeof kTemporaryMark - 1;
+    return mark != std::string::npos && mark > 0 && digits < name.size() &&
+           name.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// A new file at path, locked by this process before its name appears where the file system
+// allows it (an unnamed file linked in once locked), else locked just after its creation.
+// -1 with errno on failure; EEXIST when something stands at path.
+int createLocked(const std::string& path, mode_t mode) {
+    const std::string folder = folderPrefix(path);
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX);
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        if (e == EEXIST || e == ENOSPC || e == EDQUOT || e == EACCES)
+            return -1;
+        // Otherwise (no /proc, say) a named file is made instead.
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX);
+    return fd;
 }
 
 // $TMPDIR when it names a folder absolutely, else /tmp.
@@ -116,7 +170,45 @@ std::string temporaryBeside(const std::string& destination, pid_t pid) {
     return folderPrefix(destination) + temporaryPrefix(destination) + std::to_string(pid);
 }
 
+std::string temporaryNamedAfter(const std::string& destination) {
+    return folderPrefix(destination) + namedTemporary(destination);
+}
+
+bool removeIfAbandoned(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held, named;
+    bool removed = false;
+    // Holding the lock, this is the only process that may remove the file; the name is
+    // checked to still be that file (another remover may have put a new writer's file there).
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+int removeAbandonedTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> candidates;
+    while (dirent* e = ::readdir(dir)) {
+        if (looksLikeTemporary(e->d_name))
+            candidates.emplace_back(e->d_name);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : candidates)
+        removed += removeIfAbandoned(folder + "/" + name) ? 1 : 0;
+    return removed;
+}
+
 bool isTemporaryOf(const std::string& destination, const std::string& fileName) {
+    if (fileName == namedTemporary(destination))
+        return true;
     const std::string prefix = temporaryPrefix(destination);
     if (fileName.size() <= prefix.size() || fileName.compare(0, prefix.size(), prefix) != 0)
         return false;
@@ -131,16 +223,7 @@ FileReplacement::FileReplacement(const std::string& destination, ReplaceOptions 
     // A new file gets the mode the umask (and the folder's default ACL) gives; a replacement
     // stays private until it takes the old file's mode.
     const mode_t mode = hadFile_ ? 0600 : 0666;
-    temporary_ = temporaryBeside(destination_, ::getpid());
-    const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    fd_ = ::open(temporary_.c_str(), flags, mode);
-    if (fd_ < 0 && errno == EEXIST) {
-        // The name carries this process's number: what stands there is a leftover of an
-        // earlier process that had the same number.
-        ::unlink(temporary_.c_str());
-        fd_ = ::open(temporary_.c_str(), flags, mode);
-    }
-    if (fd_ >= 0)
+    if ((fd_ = makeTemporary(mode)) >= 0)
         return;
     error_ = errno;
     temporary_.clear();
@@ -152,11 +235,38 @@ FileReplacement::FileReplacement(const std::string& destination, ReplaceOptions 
     }
 }
 
+// The temporary, locked, under the name the options ask for; -1 with errno on failure.
+int FileReplacement::makeTemporary(mode_t mode) {
+    if (options_.namedAfterDestination) {
+        temporary_ = temporaryNamedAfter(destination_);
+        int fd = createLocked(temporary_, mode);
+        // A leftover of a writer that is gone is removed; a live writer's is left to it.
+        if (fd < 0 && errno == EEXIST) {
+            if (!removeIfAbandoned(temporary_))
+                errno = EEXIST;
+            else
+                fd = createLocked(temporary_, mode);
+        }
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    temporary_ = temporaryBeside(destination_, ::getpid());
+    int fd = createLocked(temporary_, mode);
+    if (fd < 0 && errno == EEXIST) {
+        // The name carries this process's number: what stands there is a leftover of an
+        // earlier process that had the same number.
+        ::unlink(temporary_.c_str());
+        fd = createLocked(temporary_, mode);
+    }
+    return fd;
+}
+
 FileReplacement::~FileReplacement() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    // Removed while still locked: no other process may take the name meanwhile.
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void FileReplacement::applyOwnerAndMode() {
@@ -189,10 +299,12 @@ int FileReplacement::commit() {
         applyOwnerAndMode();
         if (options_.sync && ::fsync(fd_) != 0)
             e = errno;
+        // The lock stays held through a second descriptor until the temporary's name is gone.
+        const int lock = ::dup(fd_);
         // Closed before the rename: a late write error must stop it.
         if (::close(fd_) != 0 && !e)
             e = errno;
-        fd_ = -1;
+        fd_ = lock;
         if (!e && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
             e = errno;
             // A folder that refuses the rename (a sticky one, with another user's file) may
@@ -212,6 +324,9 @@ int FileReplacement::commit() {
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     error_ = e ? e : EALREADY; // a replacement commits once
     return e;
 }

@@ -5,9 +5,12 @@
 // a member of it).
 //
 // The temporary lies beside the destination as ".NAME.tmp.PID", so that a process finds its
-// own leftover by name. Where the folder cannot be written but the file can, the temporary
-// lies in $TMPDIR (else /tmp) and is copied over the file in place; the original is kept
-// there until the copy is complete and is put back when it fails.
+// own leftover by name, or, when asked, as ".NAME.replacing", a name of the destination alone,
+// so that any later writer of that destination finds a leftover with one lookup. Its writer
+// holds a lock (flock) on it from the moment the name appears until the rename or removal:
+// a temporary that nobody holds is a leftover of a writer that is gone. Where the folder cannot be
+// written but the file can, the temporary lies in $TMPDIR (else /tmp) and is copied over the file
+// in place; the original is kept there until the copy is complete and is put back when it fails.
 //
 // Plain C++ on the system calls alone: the settings store, segjoin and libgrellon all build it,
 // and libgrellon links nothing of velloran.
@@ -25,6 +28,9 @@ struct ReplaceOptions {
     // A symbolic link as destination is followed and its target replaced; the link stays.
     // Otherwise the link itself is replaced by the new file.
     bool throughLinks = false;
+    // The temporary is ".NAME.replacing"; a leftover of it whose writer is gone is removed
+    // first. While a live writer holds that name, ".NAME.tmp.PID" is used instead.
+    bool namedAfterDestination = false;
 };
 
 // One replacement: the caller writes the new contents to temporaryPath(), then commit() puts
@@ -53,6 +59,7 @@ class FileReplacement {
     const std::string& keptOriginal() const { return keptOriginal_; }
 
   private:
+    int makeTemporary(mode_t mode);
     void applyOwnerAndMode();
     int copyInPlace(int source);
 
@@ -79,8 +86,19 @@ int followLinks(std::string& path);
 // the destination's folder, the name shortened to fit where it is very long).
 std::string temporaryBeside(const std::string& destination, pid_t pid);
 
+// The temporary named after the destination alone (".NAME.replacing" beside it).
+std::string temporaryNamedAfter(const std::string& destination);
+
 // True when the file name (without a folder) is one of destination's temporaries beside it,
 // made by any process.
 bool isTemporaryOf(const std::string& destination, const std::string& fileName);
+
+// Removes the temporary at path when it is a leftover: a regular file that no writer holds.
+// True when it was removed.
+bool removeIfAbandoned(const std::string& path);
+
+// Removes every leftover temporary in the folder (of any destination, in either form) whose
+// writer is gone; one read of the folder. The number removed.
+int removeAbandonedTemporaries(const std::string& folder);
 
 } // namespace platform

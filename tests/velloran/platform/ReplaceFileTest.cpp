@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -252,12 +254,84 @@ TEST(ReplaceFileTest, temporariesAreNamedAfterTheirDestination) {
         const char* name;
         bool temporary;
     } cases[] = {
-        {".r.reg.tmp.1", true},    {".r.reg.tmp.123456", true}, {".r.reg.tmp.", false},
-        {".r.reg.tmp.12a", false}, {"r.reg.tmp.1", false},      {".R.REG.tmp.1", false},
-        {".r.reg.Ab12Cd", false},  {".x.reg.tmp.1", false},     {"r.reg", false},
+        {".r.reg.tmp.1", true},     {".r.reg.tmp.123456", true}, {".r.reg.tmp.", false},
+        {".r.reg.tmp.12a", false},  {"r.reg.tmp.1", false},      {".R.REG.tmp.1", false},
+        {".r.reg.Ab12Cd", false},   {".x.reg.tmp.1", false},     {"r.reg", false},
+        {".r.reg.replacing", true}, {"r.reg.replacing", false},  {".R.REG.replacing", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::isTemporaryOf("/some/r.reg", c.name), c.temporary) << c.name;
+}
+
+// True when another open file description can take the lock: nobody holds it.
+bool unlocked(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST(ReplaceFileTest, aTemporaryIsLockedWhileItIsWritten) {
+    TempDir dir;
+    for (bool named : {false, true}) {
+        FileReplacement replacement(dir.file("out.wav"), {.namedAfterDestination = named});
+        ASSERT_EQ(replacement.error(), 0);
+        EXPECT_EQ(replacement.temporaryPath(),
+                  named ? dir.file(".out.wav.replacing")
+                        : platform::temporaryBeside(dir.file("out.wav"), ::getpid()));
+        EXPECT_FALSE(unlocked(replacement.temporaryPath()));
+        EXPECT_FALSE(platform::removeIfAbandoned(replacement.temporaryPath()));
+        EXPECT_TRUE(fs::exists(replacement.temporaryPath()));
+    }
+}
+
+// A temporary named after its destination: a leftover of a writer that is gone is removed and
+// the name used again; one that a live writer holds stays, and the process's own name is used.
+TEST(ReplaceFileTest, aLeftoverNamedAfterTheDestinationIsRemovedOnlyWhenNobodyHoldsIt) {
+    TempDir dir;
+    const std::string file = dir.file("out.wav");
+    const std::string leftover = platform::temporaryNamedAfter(file);
+    EXPECT_EQ(leftover, dir.file(".out.wav.replacing"));
+    writeFile(leftover, "left by a killed run");
+    {
+        FileReplacement replacement(file, {.namedAfterDestination = true});
+        ASSERT_EQ(replacement.error(), 0);
+        EXPECT_EQ(replacement.temporaryPath(), leftover);
+        EXPECT_EQ(readFile(leftover), "");
+        writeFile(leftover, "new");
+        ASSERT_EQ(replacement.commit(), 0);
+    }
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.wav"});
+
+    FileReplacement live(file, {.namedAfterDestination = true});
+    ASSERT_EQ(live.temporaryPath(), leftover);
+    {
+        FileReplacement second(file, {.namedAfterDestination = true});
+        ASSERT_EQ(second.error(), 0);
+        EXPECT_EQ(second.temporaryPath(), platform::temporaryBeside(file, ::getpid()));
+        writeFile(second.temporaryPath(), "second");
+        ASSERT_EQ(second.commit(), 0);
+    }
+    EXPECT_EQ(readFile(file), "second");
+    EXPECT_TRUE(fs::exists(leftover)) << "a live writer's temporary was removed";
+}
+
+// The sweep of a batch's output folder: leftovers of either form whose writer is gone; nothing
+// that is held, and nothing that is not a temporary's name or not a regular file.
+TEST(ReplaceFileTest, aSweepRemovesOnlyTemporariesThatNobodyHolds) {
+    TempDir dir;
+    for (const char* name : {".a.wav.replacing", ".b.wav.tmp.123", "c.wav", ".c.wav.tmp.x",
+                             ".notes", "d.replacing", ".e.wav.tmp."})
+        writeFile(dir.file(name), "x");
+    fs::create_directory(dir.file(".f.wav.replacing"));
+    FileReplacement held(dir.file("g.wav"), {.namedAfterDestination = true});
+    ASSERT_EQ(held.error(), 0);
+    EXPECT_EQ(platform::removeAbandonedTemporaries(dir.path()), 2);
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{".c.wav.tmp.x", ".e.wav.tmp.", ".f.wav.replacing",
+                                        ".g.wav.replacing", ".notes", "c.wav", "d.replacing"}));
 }
 
 TEST(ReplaceFileTest, aLeftoverOfThisProcessNumberIsTakenOver) {
