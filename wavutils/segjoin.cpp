@@ -7,21 +7,24 @@
 // source was copied: a failed run leaves an existing destination as it was. A replaced file
 // keeps its mode, and its owner and group where the system allows it. Where the destination's
 // folder takes no new file but the destination takes writes, the finished output is copied
-// over it in place.
-#include "FileLookup.h"
+// over it in place. The temporary (".NAME.replacing" beside the destination) is removed when
+// the run is ended by SIGINT or SIGTERM, and a leftover of a run that was killed outright is
+// removed by the next run of the same destination.
+//
+// The destination is the name given, exactly; the sources are found in any letter case.
+#include "InterruptCleanup.h"
+#include "ParentWatch.h"
 #include "ReplaceFile.h"
+#include "SourceCache.h"
+#include "SourceList.h"
 #include "grellon.h"
 #include "sonalith.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 
@@ -55,59 +58,41 @@ void tracePosition(Position position) {
 // file systems; the prompt is then built again from its text.
 constexpr bool kSyncOutput = false;
 
-// The sources as they will be opened: each name as it exists, else in whatever letter case
-// it exists. A prompt names the same few segment files hundreds of times, so each distinct
-// name is looked up once.
-struct Sources {
-    std::vector<std::string> paths;
-    std::vector<struct stat> files;               // of each distinct name that exists
-    std::unordered_map<std::string, off_t> sizes; // by path; absent when it does not exist
-    std::unordered_map<std::string, int> uses;    // how often each path comes
-};
+extern "C" int32_t PrintCopyProgress(uint32_t, uint32_t percent);
 
-Sources findSources(char** names, int count) {
-    Sources found;
-    std::unordered_map<std::string, std::string> seen;
-    found.paths.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto it = seen.find(names[i]);
-        if (it == seen.end()) {
-            struct stat st;
-            std::string path = names[i];
-            bool exists = ::stat(path.c_str(), &st) == 0;
-            if (!exists) {
-                path = platform::resolveFileNoCase(path);
-                exists = ::stat(path.c_str(), &st) == 0;
-                if (!exists)
-                    path = names[i];
-            }
-            if (exists) {
-                found.files.push_back(st);
-                found.sizes.emplace(path, st.st_size);
-            }
-            it = seen.emplace(names[i], path).first;
-        }
-        found.paths.push_back(it->second);
-        ++found.uses[it->second];
-    }
-    return found;
+HWAV openSource(const std::string& path) {
+    return WavOpen(WAV_OPEN_FLAGS, &g_module, path.c_str(), nullptr, 0, 0, WAV_MODE_READ);
 }
 
-// A source that comes again and is this small stays open until its last use, so its audio is
-// read once; together they keep at most kKeptBytes of memory.
-constexpr off_t kKeptSourceBytes = 64 * 1024;
-constexpr off_t kKeptBytes = 8 * 1024 * 1024;
+bool copy(HWAV source, HWAV dest) {
+    return WavCopy(source, dest, 0, -1, PrintCopyProgress, 0, 0) == 0;
+}
 
-// True when the destination already exists as one of the sources (same device and inode).
-bool destinationIsASource(const char* dest, const Sources& sources) {
-    struct stat d;
-    if (::stat(dest, &d) != 0)
-        return false;
-    for (const struct stat& s : sources.files) {
-        if (s.st_dev == d.st_dev && s.st_ino == d.st_ino)
-            return true;
+// The temporary that becomes the destination, made with SIGINT and SIGTERM held so that it is
+// named for removal before either can end the run.
+void startReplacement(std::optional<platform::FileReplacement>& replacement, const char* dest) {
+    segjoin::InterruptsHeld held;
+    replacement.emplace(
+        dest, platform::ReplaceOptions{.sync = kSyncOutput, .namedAfterDestination = true});
+    if (replacement->error() == 0)
+        segjoin::removeOnInterrupt(replacement->temporaryPath().c_str());
+}
+
+// Puts the finished output in the destination's place, or drops it; either way as one step
+// that SIGINT and SIGTERM do not cut.
+bool finishReplacement(std::optional<platform::FileReplacement>& replacement, bool ok,
+                       const char* dest) {
+    segjoin::InterruptsHeld held;
+    if (ok && replacement && replacement->commit() != 0) {
+        TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", dest);
+        if (!replacement->keptOriginal().empty())
+            TracePrintf(nullptr, 1, "segjoin: the original of %s is kept as %s\n", dest,
+                        replacement->keptOriginal().c_str());
+        ok = false;
     }
-    return false;
+    segjoin::removeOnInterrupt(nullptr);
+    replacement.reset(); // a failed run's temporary goes with it
+    return ok;
 }
 
 } // namespace
@@ -137,46 +122,53 @@ int32_t PrintCopyProgress(uint32_t, uint32_t percent) {
 } // extern "C"
 
 int main(int argc, char** argv) {
+    // Nothing is done for a parent that is already gone.
+    segjoin::endWithParent();
+    segjoin::installInterruptCleanup();
+
+    // 1, 2. Messages to standard output, at level 1 at least.
     TraceSetCallback(nullptr, 1, StdoutTraceFilter, StdoutTraceWriter, 0, 0);
     if (TraceGetLevel(nullptr) < 1)
         TraceSetLevel(nullptr, 1);
 
+    // 3. At least one source and the destination.
     if (argc < 3) {
         TracePrintf(nullptr, 1, "usage: segjoin <srcfile1> [<srcfile2>...] <dstfile>\n");
         return -1;
     }
-
-    const char* firstPath = argv[1];
-    // The destination replaces a file of its name in whatever letter case it exists. Its
-    // folder (often thousands of recordings) is read once, so its names are not kept.
-    const std::string destName = platform::resolveFileNoCase(argv[argc - 1]);
-    const char* destPath = destName.c_str();
-    // The sources name the same few segment files many times, often in another letter case.
-    platform::keepFolderListings();
-    const Sources sources = findSources(argv + 1, argc - 2);
-    if (destinationIsASource(destPath, sources)) {
+    const int sourceCount = argc - 2;
+    const char* destPath = argv[argc - 1];
+    const segjoin::SourceList sources = segjoin::findSources(argv + 1, sourceCount);
+    if (segjoin::destinationIsASource(destPath, sources)) {
         TracePrintf(nullptr, 1, "segjoin: the destination is one of the sources: %s\n", destPath);
         return -1;
     }
-    std::optional<platform::FileReplacement> replacement;
+    const auto sizeOf = [&](const std::string& path) {
+        const auto it = sources.sizes.find(path);
+        return it == sources.sizes.end() ? off_t(-1) : it->second;
+    };
+
+    bool ok = true;
     HWAV first = nullptr;
     HWAVFORMAT format = nullptr;
     HWAV dest = nullptr;
-    bool ok = true;
+    std::optional<platform::FileReplacement> replacement;
+    segjoin::SourceCache cache;
 
-    first =
-        WavOpen(WAV_OPEN_FLAGS, &g_module, sources.paths[0].c_str(), nullptr, 0, 0, WAV_MODE_READ);
-    if (!first) {
+    // 4. Open the first source.
+    if (!(first = openSource(sources.paths[0]))) {
         tracePosition(kOpenFirst);
-        TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", firstPath);
+        TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", argv[1]);
         ok = false;
     }
+    // 5. Its format.
     if (ok && !(format = WavGetFormat(first, WAV_FORMAT_COPY))) {
         tracePosition(kGetFormat);
         ok = false;
     }
+    // 6. Create the destination, as a temporary that takes its place at the end.
     if (ok) {
-        replacement.emplace(destName, platform::ReplaceOptions{.sync = kSyncOutput});
+        startReplacement(replacement, destPath);
         if (replacement->error() == 0)
             dest = WavOpen(WAV_OPEN_FLAGS, &g_module, replacement->temporaryPath().c_str(), format,
                            0, 0, WAV_MODE_CREATE);
@@ -186,87 +178,59 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
+    // 7. Copy the first source.
     if (ok) {
-        if (WavCopy(first, dest, 0, -1, PrintCopyProgress, 0, 0) != 0) {
+        if (!copy(first, dest)) {
             tracePosition(kCopyFirst);
-            TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", firstPath);
+            TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", argv[1]);
             ok = false;
         } else {
             TracePrintf(nullptr, 1, "\n");
         }
     }
-    std::unordered_map<std::string, int> usesLeft = sources.uses;
-    std::unordered_map<std::string, HWAV> kept;
-    off_t keptBytes = 0;
-    if (first)
-        --usesLeft[sources.paths[0]];
-    for (int i = 2; ok && i < argc - 1; ++i) {
-        const std::string& path = sources.paths[static_cast<size_t>(i - 1)];
-        const int left = --usesLeft[path];
-        HWAV source = nullptr;
-        bool keep = false;
-        if (path == sources.paths[0]) {
-            source = first; // closed with the release steps
-        } else if (auto k = kept.find(path); k != kept.end()) {
-            source = k->second;
-            if (left == 0)
-                kept.erase(k);
-            else
-                keep = true;
-        } else {
-            source = WavOpen(WAV_OPEN_FLAGS, &g_module, path.c_str(), nullptr, 0, 0, WAV_MODE_READ);
-            if (!source) {
-                tracePosition(kOpenLater);
-                TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", argv[i]);
-                ok = false;
-                break;
-            }
-            const auto size = sources.sizes.find(path);
-            if (left > 0 && size != sources.sizes.end() && size->second <= kKeptSourceBytes &&
-                keptBytes + size->second <= kKeptBytes) {
-                kept.emplace(path, source);
-                keptBytes += size->second;
-                keep = true;
-            }
+    // 8. Each further source: open (or find it kept), copy, close (or keep it for later uses).
+    for (int i = 1; ok && i < sourceCount; ++i) {
+        const std::string& path = sources.paths[static_cast<size_t>(i)];
+        const char* name = argv[i + 1];
+        HWAV source = path == sources.paths[0] ? first : cache.find(path);
+        if (!source && !(source = openSource(path))) {
+            tracePosition(kOpenLater);
+            TracePrintf(nullptr, 1, "segjoin: unable to open file: %s\n", name);
+            ok = false;
+            break;
         }
-        if (WavCopy(source, dest, 0, -1, PrintCopyProgress, 0, 0) != 0) {
+        if (!copy(source, dest)) {
             tracePosition(kCopyLater);
-            TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", argv[i]);
+            TracePrintf(nullptr, 1, "segjoin: unable to copy file: %s\n", name);
             ok = false;
         }
-        if (!keep && source != first && WavClose(source) != 0) {
-            tracePosition(kCloseLater);
-            ok = false;
-        }
-    }
-    // Sources kept for uses that a failure cut short.
-    for (auto& [path, source] : kept) {
-        if (WavClose(source) != 0) {
+        if (source != first && !cache.keep(path, source, sizeOf(path)) && WavClose(source) != 0) {
             tracePosition(kCloseLater);
             ok = false;
         }
     }
 
-    // Release steps: each one is attempted whatever happened before.
+    // Release steps: each one is attempted whatever happened before. The kept sources close
+    // first: they are later sources.
+    if (!cache.closeAll()) {
+        tracePosition(kCloseLater);
+        ok = false;
+    }
+    // 9.
     if (format && WavFormatFree(format) != 0) {
         tracePosition(kFreeFormat);
         ok = false;
     }
+    // 10.
     if (first && WavClose(first) != 0) {
         tracePosition(kCloseFirst);
         ok = false;
     }
+    // 11.
     if (dest && WavClose(dest) != 0) {
         tracePosition(kCloseDest);
         ok = false;
     }
-    // A failed run drops the replacement with the temporary.
-    if (ok && replacement && replacement->commit() != 0) {
-        TracePrintf(nullptr, 1, "segjoin: unable to create file: %s\n", destPath);
-        if (!replacement->keptOriginal().empty())
-            TracePrintf(nullptr, 1, "segjoin: the original of %s is kept as %s\n", destPath,
-                        replacement->keptOriginal().c_str());
-        ok = false;
-    }
-    return ok ? 0 : -1;
+    // 12. The output takes the destination's place only when every step succeeded.
+    return finishReplacement(replacement, ok, destPath) ? 0 : -1;
 }

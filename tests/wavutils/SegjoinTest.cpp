@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+
+extern char** environ;
 
 using namespace testsupport;
 
@@ -141,8 +154,7 @@ TEST_F(SegjoinTest, missingSecondSourceLeavesTheOldDestinationAsItWas) {
     EXPECT_EQ(r.exitCode, 255);
     EXPECT_EQ(readFile(dir.file("out.wav")), "the good old prompt");
     for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_EQ(e.path().filename().string().rfind(".segjoin-", 0), std::string::npos)
-            << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind(".", 0), std::string::npos) << e.path();
 }
 
 // A source whose data chunk was cut short fails the run with its name; nothing is written.
@@ -176,12 +188,13 @@ TEST_F(SegjoinTest, aDestinationThatIsOneOfTheSourcesIsRefusedUntouched) {
     EXPECT_EQ(readFile(dir.file("two.wav")), before);
 }
 
-TEST_F(SegjoinTest, destinationReplacesAFileOfItsNameInAnyCaseAndALinkNotItsTarget) {
-    writeFile(dir.file("Prompt.wav"), "old");
-    EXPECT_EQ(segjoin({dir.file("one.wav"), dir.file("PROMPT.WAV")}).exitCode, 0);
-    EXPECT_FALSE(fs::exists(dir.file("PROMPT.WAV")) &&
-                 !fs::equivalent(dir.file("PROMPT.WAV"), dir.file("Prompt.wav")));
-    EXPECT_EQ(readWav(dir.file("Prompt.wav")).samples.size(), 3u);
+// The destination is the name given, exactly: a file whose name differs only in case is
+// another file and stays as it was.
+TEST_F(SegjoinTest, destinationIsTheNameGivenExactlyAndALinkNotItsTarget) {
+    writeFile(dir.file("Greeting.wav"), "old");
+    EXPECT_EQ(segjoin({dir.file("one.wav"), dir.file("greeting.wav")}).exitCode, 0);
+    EXPECT_EQ(readFile(dir.file("Greeting.wav")), "old");
+    EXPECT_EQ(readWav(dir.file("greeting.wav")).samples.size(), 3u);
 
     writeFile(dir.file("target.wav"), "kept");
     fs::create_symlink(dir.file("target.wav"), dir.file("link.wav"));
@@ -321,6 +334,156 @@ TEST_F(SegjoinTest, unknownOutputTargetSilencesOutputButNotTheWork) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readWav(dir.file("out.wav")).samples.size(), 4u);
+}
+
+// A run held part-way: its later source is a FIFO that nobody writes, so segjoin waits in
+// opening it, with its temporary made and the first source copied.
+class HeldSegjoin {
+  public:
+    // Starts `program args...` with the extra environment; the FIFO is made at fifo.
+    HeldSegjoin(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                const std::string& fifo) {
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e)
+            envStrings.emplace_back(*e);
+        for (const auto& [k, v] : env)
+            envStrings.push_back(k + "=" + v);
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (std::string& e : envStrings)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        EXPECT_EQ(::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~HeldSegjoin() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // The wait status, once the process has ended.
+    int reap() {
+        int status = 0;
+        ::waitpid(std::exchange(pid_, -1), &status, 0);
+        return status;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Waits up to the limit for the condition.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// True while the process exists and is not a zombie waiting for a parent to reap it.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST_F(SegjoinTest, aRunEndedBySigtermOrSigintLeavesNoTemporaryAndNoDestination) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempDir out;
+        writeFile(out.file("out.wav"), "the old prompt");
+        HeldSegjoin run(
+            {binDir() + "/segjoin", dir.file("one.wav"), out.file("fifo"), out.file("out.wav")},
+            {{"SEGJOIN_TRACE_INI", ini}}, out.file("fifo"));
+        const std::string temporary = out.file(".out.wav.replacing");
+        ASSERT_TRUE(eventually([&] { return fs::exists(temporary); }, std::chrono::seconds(5)));
+        ::kill(run.pid(), signal);
+        const int status = run.reap();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(fs::exists(temporary));
+        EXPECT_EQ(readFile(out.file("out.wav")), "the old prompt");
+    }
+}
+
+TEST_F(SegjoinTest, aLeftoverWhoseWriterIsGoneIsRemovedOneBeingWrittenIsNot) {
+    const std::string leftover = dir.file(".out.wav.replacing");
+    writeFile(leftover, "left by a killed run");
+    ASSERT_EQ(segjoin({dir.file("one.wav"), dir.file("out.wav")}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(readWav(dir.file("out.wav")).samples.size(), 3u);
+
+    // A live writer holds its temporary locked: the run writes under another name.
+    writeFile(leftover, "being written");
+    const int held = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    RunResult r = segjoin({dir.file("three.wav"), dir.file("out.wav")});
+    ::close(held);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(readFile(leftover), "being written");
+    EXPECT_EQ(readWav(dir.file("out.wav")).samples.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".out.wav.replacing", "one.wav", "out.wav",
+                                               "three.wav", "trace.ini", "two.wav"}));
+}
+
+TEST_F(SegjoinTest, aParentThatIsAlreadyGoneEndsTheRunAtOnceWritingNothing) {
+    fs::remove(ini);
+    RunResult r = run({binDir() + "/segjoin", dir.file("one.wav"), dir.file("out.wav")},
+                      {{"SEGJOIN_TRACE_INI", ini}, {"VELLORAN_PARENT_PID", "1"}});
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir.file("out.wav")));
+    EXPECT_FALSE(fs::exists(ini)) << "the trace level was stored";
+    // With its real parent named, the run goes on.
+    RunResult sh = run({"/bin/sh", "-c", "VELLORAN_PARENT_PID=$$ \"$0\" \"$@\"; exit $?",
+                        binDir() + "/segjoin", dir.file("one.wav"), dir.file("out.wav")},
+                       {{"SEGJOIN_TRACE_INI", ini}});
+    EXPECT_EQ(sh.exitCode, 0) << sh.out;
+    EXPECT_TRUE(fs::exists(dir.file("out.wav")));
+}
+
+// The program that started segjoin is killed outright: segjoin ends within a second, removing
+// its temporary, and puts nothing in the destination's place.
+TEST_F(SegjoinTest, aRunWhoseParentIsKilledEndsAndLeavesNothing) {
+    TempDir out;
+    const std::string pidFile = out.file("segjoin.pid");
+    HeldSegjoin parent(
+        {"/bin/sh", "-c",
+         "VELLORAN_PARENT_PID=$$ \"$0\" \"$@\" >/dev/null & echo $! >" + pidFile + "; wait",
+         binDir() + "/segjoin", dir.file("one.wav"), out.file("fifo"), out.file("out.wav")},
+        {{"SEGJOIN_TRACE_INI", ini}}, out.file("fifo"));
+    const std::string temporary = out.file(".out.wav.replacing");
+    ASSERT_TRUE(eventually([&] { return fs::exists(temporary); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(eventually([&] { return fs::exists(pidFile) && fs::file_size(pidFile) > 0; },
+                           std::chrono::seconds(5)));
+    const pid_t child = static_cast<pid_t>(std::stol(readFile(pidFile)));
+    ASSERT_TRUE(running(child));
+    ::kill(parent.pid(), SIGKILL);
+    parent.reap();
+    EXPECT_TRUE(eventually([&] { return !running(child); }, std::chrono::seconds(1)))
+        << "segjoin goes on without its parent";
+    if (running(child))
+        ::kill(child, SIGKILL);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(out.file("out.wav")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "BatchMode.h"
 #include "BatchState.h"
 #include "Module1.h"
+#include "OutputFolders.h"
 #include "ProgramFolder.h"
 #include "Step.h"
 #include "Text.h"
@@ -107,6 +108,7 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
     // A prompt's last segjoin run goes on while the next row is read and its prompt prepared;
     // rows are counted, and their log lines written, in their own order all the same.
     BatchMode batch(main_, BatchMode::Runs::Overlapped);
+    OutputFolders folders;
     auto countRow = [this](PromptResult result) {
         // A construction that failed is not a good row; its log lines say why.
         if (result == PromptResult::Failed)
@@ -151,6 +153,8 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
                 countInvalid(text::kInvalidFileName);
                 continue;
             }
+            if (const std::string note = folders.notePrompt(output); !note.empty())
+                batch.writeLine(note);
             // The previous row's run is awaited only once this row's has started.
             if (const std::optional<PromptResult> result = batch.build(output, fields->text)) {
                 finishRuns(0);

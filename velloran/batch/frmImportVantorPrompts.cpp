@@ -5,6 +5,7 @@
 #include "FileLookup.h"
 #include "PromptBackup.h"
 #include "RegistryAPI.h"
+#include "ReplaceFile.h"
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
@@ -352,6 +353,12 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
         return;
     }
     auto file = platform::TextFileReader::fromBytes(ini.bytes);
+    // The product's file system does not tell names apart by case: the recording of any case
+    // is the file that a TTY prompt replaces. The folder is read once for all its prompts.
+    platform::NoCaseLookup recordings;
+    // Temporaries left by killed builds into this folder, once before its prompts.
+    if (!dryRun_)
+        platform::removeAbandonedTemporaries(folder);
 
     readSections(file, [&](const PromptIniSection& section) {
         ++run_.promptCounter;
@@ -368,12 +375,12 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
             logError("(error) Prompt [" + name + "] skipped: no text line follows");
             return;
         }
-        std::string copy; // in a dry run: the ENX copy that would be made
+        std::string copy; // the ENX copy made, or in a dry run that would be made
         if (chkForceENX.Value && endsInThreeDigits(name) && name.size() >= 6) {
             const std::string newName =
                 name.substr(0, name.size() - 6) + "ENX" + name.substr(name.size() - 3);
-            const std::string from = platform::resolveFileNoCase(folder + "/" + name + ".wav");
-            const std::string to = platform::resolveFileNoCase(folder + "/" + newName + ".wav");
+            const std::string from = recordings.resolve(folder + "/" + name + ".wav");
+            const std::string to = recordings.resolve(folder + "/" + newName + ".wav");
             std::error_code copyError;
             const bool haveRecording = fs::is_regular_file(from, copyError);
             if (dryRun_) {
@@ -387,13 +394,12 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
                     if (copyError)
                         throw platform::errorFromErrno(copyError.value());
                 });
+                copy = to; // made after the folder was read
             }
             name = newName;
         }
-        // The product's file system does not tell names apart by case: the recording of any
-        // case is the file that the TTY prompt replaces.
         const std::string output =
-            copy.empty() ? platform::resolveFileNoCase(folder + "/" + name + ".WAV") : copy;
+            copy.empty() ? recordings.resolve(folder + "/" + name + ".WAV") : copy;
         if (dryRun_) {
             std::error_code existsError;
             const bool exists =

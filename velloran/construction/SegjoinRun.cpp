@@ -41,7 +41,8 @@ void SegjoinRun::wait() {
 
 bool SegjoinRun::writes(const std::string& path) const {
     const std::filesystem::path output(output_), candidate(path);
-    if (!platform::equalsAsciiNoCase(output.filename().string(), candidate.filename().string()))
+    // segjoin writes the name it is given, exactly.
+    if (output.filename() != candidate.filename())
         return false;
     const std::string a = output.has_parent_path() ? output.parent_path().string() : ".";
     const std::string b = candidate.has_parent_path() ? candidate.parent_path().string() : ".";

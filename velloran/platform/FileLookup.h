@@ -2,20 +2,28 @@
 // ("FIGS.WAV" finds FIGS.wav).
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace platform {
 
 // The path itself when it exists; otherwise the one entry of its folder whose name equals
-// the last component without regard to ASCII case; otherwise the path unchanged.
+// the last component without regard to ASCII case; otherwise the path unchanged. Reads the
+// folder on every call.
 std::string resolveFileNoCase(const std::string& path);
 
-// From now on resolveFileNoCase reads each folder once and keeps its names for the rest of
-// the process. For short runs whose folders do not change meanwhile (segjoin asks for the
-// same few names hundreds of times).
-void keepFolderListings();
+// The same lookup for one run over folders that do not change meanwhile: each folder is read
+// once, on its first lookup (segjoin asks for the same few segment names hundreds of times; a
+// conversion looks up every recording of a folder).
+class NoCaseLookup {
+  public:
+    std::string resolve(const std::string& path);
 
-// Stops keeping listings and forgets those kept: each lookup reads its folder again.
-void forgetFolderListings();
+  private:
+    const std::vector<std::string>& namesIn(const std::string& folder);
+
+    std::map<std::string, std::vector<std::string>> listings_; // empty when unreadable
+};
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "WaveFile.h"
 
+#include "sonalith.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +13,7 @@ namespace sonalith {
 namespace {
 
 // Segment files are a few kilobytes: one read takes them in whole.
-constexpr size_t kFirstRead = 64 * 1024;
+constexpr size_t kFirstRead = WAV_SMALL_FILE_BYTES;
 // Audio leaves the writer in blocks of this size.
 constexpr size_t kWriteBuffer = 64 * 1024;
 

@@ -16,6 +16,9 @@ extern "C" {
 #define WAV_MODE_CREATE 6
 /* WavGetFormat's only flag. */
 #define WAV_FORMAT_COPY 1
+/* A file shorter than this is read whole when it is opened and holds no descriptor while
+ * open: keeping it open costs its bytes of memory and nothing else. */
+#define WAV_SMALL_FILE_BYTES (64 * 1024)
 
 typedef struct SonalithWav* HWAV;
 typedef struct SonalithFormat* HWAVFORMAT;

@@ -237,21 +237,42 @@ TEST_F(CsvImportTest, failedRunsAreLoggedInTheirOwnRowsPlace) {
     EXPECT_TRUE(fs::exists(work.path() / "yes.wav"));
 }
 
-// A later row that names the same file, in another spelling, replaces what the earlier row
-// wrote: it waits for the earlier row's run, which the stand-in segjoin holds back.
+// A later row that names the same file through another folder path replaces what the earlier
+// row wrote: it waits for the earlier row's run, which the stand-in segjoin holds back.
 TEST_F(CsvImportTest, aLaterRowForTheSameFileWins) {
     useStandInSegjoin();
     fs::create_directory_symlink(work.path(), work.path() / "link");
     const std::string held = work.file("held");
     ScopedEnv slow("SEGJOIN_STANDIN_SLOW", work.file("same.wav").c_str());
     ScopedEnv mark("SEGJOIN_STANDIN_MARK", held.c_str());
-    choose("FILE, TEXT\r\nsame.wav, Slow\r\nlink/SAME.WAV, Short\r\nref.wav, Short\r\n");
+    choose("FILE, TEXT\r\nsame.wav, Slow\r\nlink/same.wav, Short\r\nref.wav, Short\r\n");
     form->cmdCreatePrompts_Click();
     ASSERT_TRUE(fs::exists(held)) << "the stand-in did not hold the first run back";
     EXPECT_EQ(form->lastRun().built, 3);
-    EXPECT_FALSE(fs::exists(work.path() / "SAME.WAV"));
     EXPECT_TRUE(readFile(work.file("same.wav")) == readFile(work.file("ref.wav")))
         << "same.wav does not hold the later row's prompt";
+}
+
+// Names are exact: a row for a name in another letter case makes its own file beside the
+// other, and the log says that the folder holds both (a voice service may play either).
+TEST_F(CsvImportTest, aFileBesideACaseVariantIsItsOwnAndTheLogSaysSo) {
+    writeFile(work.file("Greeting.wav"), "the recording");
+    choose("FILE, TEXT\r\ngreeting.wav, HI\r\nother.wav, HI\r\nOTHER.WAV, HI\r\n");
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(form->lastRun().built, 3);
+    EXPECT_EQ(readFile(work.file("Greeting.wav")), "the recording");
+    EXPECT_TRUE(fs::exists(work.file("greeting.wav")));
+    const std::string log = csvLog();
+    EXPECT_NE(log.find("(warning) " + work.file("greeting.wav") +
+                       ": its folder also holds Greeting.wav, a name that differs only in letter "
+                       "case"),
+              std::string::npos)
+        << log;
+    // A variant made by an earlier row of the batch counts too.
+    EXPECT_NE(log.find("(warning) " + work.file("OTHER.WAV") + ": its folder also holds other.wav"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("(warning) " + work.file("other.wav")), std::string::npos) << log;
 }
 
 // A log that stops taking lines part-way: the run still going is awaited and its row counted,

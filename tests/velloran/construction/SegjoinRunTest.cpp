@@ -14,7 +14,7 @@ SegjoinRun runWriting(const std::string& program, const std::string& out) {
     return SegjoinRun({program, out});
 }
 
-TEST(SegjoinRun, writesTheFileInTheSameFolderWhateverTheLetterCaseOrTheWayThere) {
+TEST(SegjoinRun, writesTheFileOfItsExactNameInTheSameFolderWhateverTheWayThere) {
     TempDir dir;
     fs::create_directory(dir.path() / "sub");
     fs::create_directory_symlink(dir.path(), dir.path() / "link");
@@ -24,9 +24,10 @@ TEST(SegjoinRun, writesTheFileInTheSameFolderWhateverTheLetterCaseOrTheWayThere)
         bool same;
     };
     const Case cases[] = {
-        {dir.file("Same.wav"), true},      {dir.file("SAME.WAV"), true},
-        {dir.file("link/same.wav"), true}, {dir.file("sub/../Same.wav"), true},
-        {dir.file("sub/Same.wav"), false}, {dir.file("Same.wav.tmp"), false},
+        {dir.file("Same.wav"), true},       {dir.file("SAME.WAV"), false},
+        {dir.file("link/Same.wav"), true},  {dir.file("sub/../Same.wav"), true},
+        {dir.file("sub/Same.wav"), false},  {dir.file("Same.wav.tmp"), false},
+        {dir.file("link/same.wav"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run.writes(c.path), c.same) << c.path;

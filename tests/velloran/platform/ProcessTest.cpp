@@ -94,49 +94,38 @@ TEST(Process, remoteSessionIsAnXrdpSession) {
     EXPECT_FALSE(platform::isRemoteSession());
 }
 
-void expectCaseBlindLookup() {
+// Both lookups give the same answers; `resolve` is resolveFileNoCase or a run's lookup.
+template <typename Resolve> void expectCaseBlindLookup(Resolve resolve) {
     TempDir dir;
     writeFile(dir.file("FIGS.wav"), "x");
     writeFile(dir.file("ltrs.wav"), "x");
     writeFile(dir.file("LTRS.wav"), "y");
     for (int pass = 0; pass < 2; ++pass) { // the second pass may use a kept listing
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("FIGS.WAV")), dir.file("FIGS.wav"));
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("ltrs.wav")), dir.file("ltrs.wav"));
+        EXPECT_EQ(resolve(dir.file("FIGS.WAV")), dir.file("FIGS.wav"));
+        EXPECT_EQ(resolve(dir.file("ltrs.wav")), dir.file("ltrs.wav"));
         // Two candidates: no guessing.
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("Ltrs.WAV")), dir.file("Ltrs.WAV"));
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("none.wav")), dir.file("none.wav"));
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("no/such/FIGS.WAV")),
-                  dir.file("no/such/FIGS.WAV"));
+        EXPECT_EQ(resolve(dir.file("Ltrs.WAV")), dir.file("Ltrs.WAV"));
+        EXPECT_EQ(resolve(dir.file("none.wav")), dir.file("none.wav"));
+        EXPECT_EQ(resolve(dir.file("no/such/FIGS.WAV")), dir.file("no/such/FIGS.WAV"));
     }
 }
 
 TEST(FileLookup, namesAreMatchedWithoutRegardToCaseOnlyWhenTheExactOneIsMissing) {
-    expectCaseBlindLookup();
+    expectCaseBlindLookup([](const std::string& p) { return platform::resolveFileNoCase(p); });
+    platform::NoCaseLookup lookup;
+    expectCaseBlindLookup([&](const std::string& p) { return lookup.resolve(p); });
 }
 
-// Kept listings belong to the whole process: each test here forgets them when it ends.
-struct KeptFolderListings {
-    KeptFolderListings() { platform::keepFolderListings(); }
-    ~KeptFolderListings() { platform::forgetFolderListings(); }
-};
-
-TEST(FileLookup, keptFolderListingsGiveTheSameAnswers) {
-    KeptFolderListings kept;
-    expectCaseBlindLookup();
-}
-
-TEST(FileLookup, aKeptListingMissesLaterFilesUntilItIsForgotten) {
+TEST(FileLookup, aRunsLookupReadsEachFolderOnce) {
     TempDir dir;
-    {
-        KeptFolderListings kept;
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("LATE.WAV"));
-        writeFile(dir.file("late.wav"), "x");
-        EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("LATE.WAV"))
-            << "the folder was read before the file was made";
-    }
+    platform::NoCaseLookup lookup;
+    EXPECT_EQ(lookup.resolve(dir.file("LATE.WAV")), dir.file("LATE.WAV"));
+    writeFile(dir.file("late.wav"), "x");
+    EXPECT_EQ(lookup.resolve(dir.file("LATE.WAV")), dir.file("LATE.WAV"))
+        << "the folder was read before the file was made";
     EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("late.wav"));
-    KeptFolderListings again; // a listing made anew, not the one forgotten
-    EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("late.wav"));
+    platform::NoCaseLookup fresh;
+    EXPECT_EQ(fresh.resolve(dir.file("LATE.WAV")), dir.file("late.wav"));
 }
 
 } // namespace
