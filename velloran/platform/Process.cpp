@@ -104,8 +104,13 @@ pid_t spawn(const std::vector<std::string>& argv, WindowStyle style, int outputF
     int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), env);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw rc == ENOENT ? makeError(err::FileNotFound) : errorFromErrno(rc);
+    if (rc == ENOENT)
+        throw makeError(err::FileNotFound);
+    if (rc != 0) {
+        // "Permission denied" and the like name the program that could not start.
+        const RuntimeError e = errorFromErrno(rc);
+        throw RuntimeError(e.number(), e.description() + ": " + argv[0]);
+    }
     return pid;
 }
 

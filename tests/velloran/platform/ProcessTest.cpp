@@ -53,6 +53,16 @@ TEST(Process, programThatDoesNotExistIsFileNotFound) {
         EXPECT_EQ(e.number(), 53);
         EXPECT_EQ(e.description(), "File not found");
     }
+    // A program that exists but cannot be run is named.
+    TempDir dir;
+    writeFile(dir.file("plain"), "#!/bin/sh\n");
+    ::chmod(dir.file("plain").c_str(), 0644);
+    try {
+        platform::startProcess({dir.file("plain")}, platform::WindowStyle::Hidden);
+        FAIL() << "started a file that is not executable";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "Permission denied: " + dir.file("plain"));
+    }
 }
 
 // The children of this process that have ended but were never reaped.
