@@ -13,6 +13,7 @@ endforeach()
 velloran_add_test(velloran_cli_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/ConsoleHostTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/InterruptTest.cpp
   LIBS cli)
 target_link_libraries(velloran_cli_tests PRIVATE version)
 add_dependencies(velloran_cli_tests velloran segment_set)

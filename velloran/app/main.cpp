@@ -2,8 +2,10 @@
 // lives in a module of its own, loaded only when the window opens, so that the command line
 // starts quickly and runs on a machine without the window's libraries.
 #include "CommandLine.h"
+#include "Interrupt.h"
 #include "ProgramFolder.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <iostream>
@@ -44,9 +46,18 @@ bool haveDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Whoever started us may have set SIGCHLD to be ignored, and then no segjoin run could be
+    // waited for. The other dispositions stay as inherited: a conversion started under nohup
+    // must survive a hang-up.
+    std::signal(SIGCHLD, SIG_DFL);
     if (argc > 1) {
+        // SIGINT and SIGTERM stop a run cleanly: the prompt being built is rolled back, the
+        // log says where the run stopped, and the exit status says which signal it was.
+        platform::installStopHandlers();
         std::vector<std::string> args(argv + 1, argv + argc);
-        return cli::runCommandLine(args, STDIN_FILENO, std::cout, std::cerr);
+        const int status = cli::runCommandLine(args, STDIN_FILENO, std::cout, std::cerr);
+        std::cout.flush();
+        return platform::stopSignal() != 0 ? platform::stopExitStatus() : status;
     }
     if (!haveDisplay()) {
         std::cerr << "velloran: there is no display to open the window on.\n"

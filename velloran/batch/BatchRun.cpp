@@ -2,6 +2,7 @@
 
 #include "BatchState.h"
 #include "Errors.h"
+#include "Interrupt.h"
 #include "Text.h"
 #include "Viewer.h"
 #include "WorkingFolder.h"
@@ -97,6 +98,10 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
     main.txtInputText.Text = text;
     main.cmdConstructWavFromString_Click();
     return ResultOf(main.lastOutcome());
+}
+
+std::string StopLogLine(const char* what, long long number) {
+    return "(error) " + platform::stopDescription() + " at " + what + " " + std::to_string(number);
 }
 
 PromptResult ResultOf(const construction::frmMain::Outcome& outcome) {

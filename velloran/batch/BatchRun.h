@@ -45,6 +45,10 @@ void ShowProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form&
 void UpdateProgressCount(forms::Host& host, frmSplashScreen& splash, long count);
 void HideProgressWindow(forms::Host& host, frmSplashScreen& splash);
 
+// The log line that says where a stopped run stopped: "(error) Stopped by SIGTERM at row 12"
+// (what: "row" or "prompt"; number: the one being built when the stop came, or the next).
+std::string StopLogLine(const char* what, long long number);
+
 // How one prompt's construction ended.
 enum class PromptResult {
     Built,    // the WAV file was written

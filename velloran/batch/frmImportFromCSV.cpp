@@ -2,6 +2,7 @@
 
 #include "BatchMode.h"
 #include "BatchState.h"
+#include "Interrupt.h"
 #include "Module1.h"
 #include "OutputFolders.h"
 #include "ProgramFolder.h"
@@ -109,7 +110,12 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
     // rows are counted, and their log lines written, in their own order all the same.
     BatchMode batch(main_, BatchMode::Runs::Overlapped);
     OutputFolders folders;
-    auto countRow = [this](PromptResult result) {
+    // The first row that a stop request ended: its run was going, so rows after it may have
+    // been read, but it is where the batch stopped.
+    long long stoppedAt = 0;
+    auto countRow = [this, &stoppedAt](PromptResult result) {
+        if (result == PromptResult::Failed && stoppedAt == 0 && platform::stopRequested())
+            stoppedAt = run_.rows + 1;
         // A construction that failed is not a good row; its log lines say why.
         if (result == PromptResult::Failed)
             ++run_.failed;
@@ -136,7 +142,9 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
     try {
         platform::TextFileReader file(path);
         file.readLine(); // the header
-        while (!file.atEnd()) {
+        // A stop request ends the rows between two of them; the row being built when it came
+        // is rolled back by its construction.
+        while (!file.atEnd() && !platform::stopRequested()) {
             const std::string row = file.readLine();
             batch.writeLine(row);
             const std::optional<CsvRow> fields =
@@ -164,6 +172,8 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
             }
         }
         finishRuns(0);
+        if (platform::stopRequested())
+            batch.writeLine(StopLogLine("row", stoppedAt ? stoppedAt : run_.rows + 1));
         run_.completed = true;
     } catch (const std::exception&) {
         // The row processing ends here, without its summary; the log keeps what was written so

@@ -3,6 +3,7 @@
 #include "BatchMode.h"
 #include "FileBytes.h"
 #include "FileLookup.h"
+#include "Interrupt.h"
 #include "PromptBackup.h"
 #include "RegistryAPI.h"
 #include "ReplaceFile.h"
@@ -273,6 +274,11 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     step([&] { OpenBatchLog(text::kVantorLog); });
     step([&] { ScanPromptFolder(txtPromptPath.Text); });
     step([&] { ScanPromptFolder(defaultConfigurationPath()); });
+    if (platform::stopRequested())
+        step([&] {
+            WriteLogLine(
+                StopLogLine("prompt", run_.stoppedAt ? run_.stoppedAt : run_.promptCounter + 1));
+        });
     EndBatchRun(host_, splash_, lock);
     batchMode.reset();
 }
@@ -313,6 +319,8 @@ bool frmImportVantorPrompts::backUp(const std::string& name, const std::string& 
 }
 
 void frmImportVantorPrompts::scanFolder(const std::string& folder, bool top) {
+    if (platform::stopRequested())
+        return;
     std::vector<std::string> subfolders;
     bool hasPromptIni = false;
     std::error_code ec;
@@ -361,6 +369,13 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
         platform::removeAbandonedTemporaries(folder);
 
     readSections(file, [&](const PromptIniSection& section) {
+        // A stop request ends the walk between two prompts; the prompt being built when it came
+        // is rolled back by its construction.
+        if (platform::stopRequested()) {
+            if (run_.stoppedAt == 0)
+                run_.stoppedAt = run_.promptCounter + 1;
+            return;
+        }
         ++run_.promptCounter;
         step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
         std::string name = section.name;
@@ -422,6 +437,8 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
             [&] {
                 const PromptResult result = BuildPrompt(main_, output, section.text);
                 counted = true;
+                if (platform::stopRequested() && run_.stoppedAt == 0)
+                    run_.stoppedAt = run_.promptCounter;
                 if (result == PromptResult::Built)
                     ++run_.built;
                 else if (result == PromptResult::Failed)

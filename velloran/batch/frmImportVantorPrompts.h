@@ -98,6 +98,7 @@ class frmImportVantorPrompts : public forms::Form {
         long skipped = 0;    // texts the dictionary skips, and empty texts
         long invalid = 0;    // prompts whose name cannot be a file name, or without a text line
         long unreadable = 0; // folders and prompt.ini files that could not be read
+        long stoppedAt = 0;  // the prompt being built when a stop request came, or the next
         // Every prompt built or rightly left alone: a skip by the dictionary or an empty text
         // is the prompt set's own choice, anything else is a part left unconverted.
         bool succeeded() const { return started && failed == 0 && invalid == 0 && unreadable == 0; }

@@ -1,6 +1,11 @@
 // The concatenation run: segment names go into segjoin command lines, a chunk file is made
 // after every 801 characters, and each command is run and awaited in turn. A batch may take
 // over the last command's run and await it later (see BatchOutput).
+//
+// Each chunk run reads the chunk before it, so a chunk file is removed as soon as the run that
+// reads it has ended, and an old chunk file (of an earlier construction) before a run writes
+// its name again: a construction holds at most two chunk files, and disk use grows with the
+// text rather than with its square.
 #include "frmMain.h"
 
 #include "Errors.h"
@@ -11,7 +16,10 @@
 
 #include <filesystem>
 #include <regex>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace construction {
 namespace {
@@ -25,7 +33,9 @@ void makeWritable(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
         if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
-            throw platform::makeError(platform::err::PermissionDenied);
+            throw platform::RuntimeError(
+                platform::err::PermissionDenied,
+                platform::errorDescription(platform::err::PermissionDenied) + ": " + path);
     }
 }
 
@@ -59,6 +69,32 @@ void refuseProgramFile(const std::string& outputPath) {
         throw platform::RuntimeError(platform::err::PathFileAccessError,
                                      "the output is one of the program's own files: " + outputPath);
 }
+
+// A chunk file's path in the working folder.
+std::string chunkPath(size_t number) {
+    return platform::workingFolder() + "/MultiWAVChunk" + std::to_string(number) + ".wav";
+}
+
+// Removes a chunk file that no run needs any more. One that cannot be removed costs only disk
+// space, and a run that must write its name again says so itself.
+void removeChunk(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+// Removes the chunk file a run reads once that run has ended, however it ended.
+class ChunkReadBy {
+  public:
+    explicit ChunkReadBy(std::string path) : path_(std::move(path)) {}
+    ~ChunkReadBy() {
+        if (!path_.empty())
+            removeChunk(path_);
+    }
+    ChunkReadBy(const ChunkReadBy&) = delete;
+    ChunkReadBy& operator=(const ChunkReadBy&) = delete;
+
+  private:
+    std::string path_;
+};
 
 } // namespace
 
@@ -97,6 +133,7 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
     refuseProgramFile(outputPath);
     size_t characterCount = 0;
     size_t chunkNumber = 0;
+    std::string lastChunk; // the chunk file the next run reads, if any
     AddToCommandLine(sequence.leading);
     for (const CharacterGroup& group : sequence.groups) {
         for (const std::string& name : group)
@@ -104,21 +141,28 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
         if (++characterCount > kCharactersPerRun) {
             characterCount = 0;
             ++chunkNumber;
-            const std::string chunkPath =
-                platform::workingFolder() + "/MultiWAVChunk" + std::to_string(chunkNumber) + ".wav";
-            AddToCommandLine(chunkPath, true);
-            RunCommandLine();
+            const std::string chunk = chunkPath(chunkNumber);
+            AddToCommandLine(chunk, true);
+            {
+                ChunkReadBy reading(lastChunk);
+                // Written afresh, not renamed over an old file (which the file system would
+                // first have to write out).
+                removeChunk(chunk);
+                RunCommandLine();
+            }
+            lastChunk = chunk;
             bNewCommandLine = true;
-            AddToCommandLine(chunkPath, true);
+            AddToCommandLine(chunk, true);
         }
     }
     for (const std::string& name : sequence.closing)
         AddToCommandLine(name);
     AddToCommandLine(outputPath, true);
+    ChunkReadBy reading(lastChunk);
     // A read-only mark that cannot be cleared is reported; the final run is still tried.
     platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
                       [&] { makeWritable(outputPath); });
-    // A run that made chunk files is awaited: the next construction reuses their names.
+    // A run that reads a chunk file is awaited, so that the chunk file goes with it.
     RunCommandLine(chunkNumber == 0);
 }
 

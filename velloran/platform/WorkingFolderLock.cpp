@@ -54,6 +54,10 @@ WorkingFolderLock::~WorkingFolderLock() {
     g_fd = -1;
 }
 
+int WorkingFolderLock::heldDescriptor() {
+    return g_depth > 0 ? g_fd : -1;
+}
+
 std::function<void(const std::string&)> waitingNotice(forms::Host& host) {
     return [&host](const std::string& folder) {
         host.progress(text::kWaitingForLock + folder + "...");

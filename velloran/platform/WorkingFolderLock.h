@@ -20,6 +20,10 @@ class WorkingFolderLock {
     ~WorkingFolderLock();
     WorkingFolderLock(const WorkingFolderLock&) = delete;
     WorkingFolderLock& operator=(const WorkingFolderLock&) = delete;
+
+    // The open descriptor that holds the lock, -1 when this process holds none. A segjoin run
+    // inherits it: the lock then lasts as long as the run, even one that outlives this process.
+    static int heldDescriptor();
 };
 
 namespace text {

@@ -205,7 +205,8 @@ TEST_F(CsvImportTest, emptyTextCountsAsGoodAndAFailedConstructionDoesNot) {
     EXPECT_EQ(texts[0], "You must first enter some text to convert into TTY/TDD WAV format.");
     EXPECT_EQ(texts[1], "Done.  3 rows processed,  2 of them were good.");
     EXPECT_NE(csvLog().find("    (error):1002 (segjoin could not build " + work.file("hi.wav") +
-                            ") in procedure cmdConstructWavFromString_Click of Form frmMain\r\n"),
+                            ": unable to open file: h.wav) in procedure "
+                            "cmdConstructWavFromString_Click of Form frmMain\r\n"),
               std::string::npos)
         << csvLog();
     EXPECT_EQ(form->lastRun().built, 1);
@@ -223,7 +224,8 @@ TEST_F(CsvImportTest, failedRunsAreLoggedInTheirOwnRowsPlace) {
                          const std::string& upper) {
         return row + "\r\n    File path=" + work.file(file) + "\r\n    Original String=" + upper +
                "\r\n    (error):1002 (segjoin could not build " + work.file(file) +
-               ") in procedure cmdConstructWavFromString_Click of Form frmMain\r\n    New Text=" +
+               ": unable to open file: h.wav) in procedure cmdConstructWavFromString_Click of Form "
+               "frmMain\r\n    New Text=" +
                upper + "\r\n    \r\n";
     };
     EXPECT_EQ(csvLog(),

@@ -1,13 +1,16 @@
 #include "frmImportVantorPrompts.h"
 #include "BatchFixture.h"
+#include "Interrupt.h"
 #include "PromptBackup.h"
 #include "RegistryAPI.h"
 #include "TreeSnapshot.h"
 
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace batchtest;
@@ -469,6 +472,51 @@ TEST_F(VantorTest, refusedNamesAndFailedConstructionsFailTheRunSkipsDoNot) {
             EXPECT_TRUE(logLines("    (error)").empty()) << log("VantorPromptConstruction.log");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A stop request (a signal, or a window's Cancel) while a prompt is built: that prompt keeps
+// its old recording, the walk ends there, and the log says at which prompt.
+TEST_F(VantorTest, aStopRequestRollsBackThePromptBeingBuiltAndEndsTheWalk) {
+    useStandInSegjoin();
+    configure("ENU");
+    install();
+    open();
+    const std::string menu = at("localize/prompts/ENU/menus/Menu.wav");
+    const std::string held = work.file("held");
+    ScopedEnv slow("SEGJOIN_STANDIN_SLOW", menu.c_str());
+    ScopedEnv mark("SEGJOIN_STANDIN_MARK", held.c_str());
+    ScopedEnv delay("SEGJOIN_STANDIN_DELAY", "30");
+    struct ClearStop {
+        ~ClearStop() { platform::clearStopRequest(); }
+    } clearStop;
+    std::thread stopper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(held) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        platform::requestStop(SIGTERM);
+    });
+    form->cmdCreatePrompts_Click();
+    stopper.join();
+    ASSERT_TRUE(fs::exists(held)) << "the stand-in never held the menu prompt back";
+
+    EXPECT_EQ(readFile(menu), "old menu");
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
+    EXPECT_EQ(readFile(at("localize/prompts/ENU/menus/deep/BYE.WAV")).substr(0, 4), "RIFF");
+    EXPECT_FALSE(fs::exists(at("localize/DefaultConfiguration/ENU/DEFAULT.WAV")));
+    EXPECT_EQ(logLines("(error) Stopped"),
+              std::vector<std::string>{"(error) Stopped by SIGTERM at prompt 2"});
+    EXPECT_EQ(logLines("    (error):18 "),
+              std::vector<std::string>{"    (error):18 (Stopped by SIGTERM) in procedure "
+                                       "cmdConstructWavFromString_Click of Form frmMain"});
+    const frmImportVantorPrompts::Run& run = form->lastRun();
+    EXPECT_EQ(run.promptCounter, 2);
+    EXPECT_EQ(run.built, 1);
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_FALSE(main->bBatchMode());
 }
 
 } // namespace

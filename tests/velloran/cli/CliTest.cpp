@@ -171,7 +171,9 @@ TEST_F(CliTest, failuresGiveExitStatusOne) {
     fs::remove(dir.path() / "h.wav");
     RunResult failed = velloran({"build", "-o", work.file("h.wav"), "h"});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.out.find("(error):1002 (segjoin could not build " + work.file("h.wav")),
+    // The segment that is missing names itself.
+    EXPECT_NE(failed.out.find("(error):1002 (segjoin could not build " + work.file("h.wav") +
+                              ": unable to open file: h.wav)"),
               std::string::npos)
         << failed.out;
     EXPECT_EQ(failed.err, "The WAV file was not built: " + work.file("h.wav") + "\n");

@@ -1,8 +1,13 @@
 #include "SegjoinRun.h"
 #include "Errors.h"
+#include "Interrupt.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 using namespace testsupport;
 using construction::SegjoinRun;
@@ -42,7 +47,8 @@ TEST(SegjoinRun, aFailedRunNamesItsDestinationAndAnUnawaitedOneIsAwaitedWhenItGo
         FAIL() << "a failed run passed";
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), platform::err::SegjoinFailed);
-        EXPECT_EQ(e.description(), "segjoin could not build " + dir.file("out.wav"));
+        EXPECT_EQ(e.description(),
+                  "segjoin could not build " + dir.file("out.wav") + ": exit status 1");
     }
 
     const std::string marker = dir.file("done");
@@ -61,6 +67,92 @@ TEST(SegjoinRun, aProgramThatCannotStartIsReportedAtOnce) {
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), platform::err::FileNotFound);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A run of a script standing in for segjoin: what it writes on standard output, how it ends.
+struct FailureCase {
+    const char* name;
+    std::string script;
+    std::string reason; // after "segjoin could not build OUT: "
+};
+
+class SegjoinFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(SegjoinFailure, theReasonIsSegjoinsLastMessageElseHowItEnded) {
+    TempDir dir;
+    const std::string out = dir.file("out.wav");
+    SegjoinRun run({"/bin/sh", "-c", GetParam().script, out});
+    try {
+        run.wait();
+        FAIL() << "a failed run passed";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number(), platform::err::SegjoinFailed);
+        EXPECT_EQ(e.description(), "segjoin could not build " + out + ": " + GetParam().reason);
+    }
+}
+
+const std::string kProgress = "i=0; while [ $i -lt 3000 ]; do printf '\\rsegjoin: %d percent "
+                              "complete' $((i % 101)); i=$((i+1)); done; ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SegjoinFailure,
+    ::testing::Values(
+        // Progress records end in a carriage return or in nothing: the message may follow one
+        // on its line.
+        FailureCase{"afterProgress",
+                    "printf '\\rsegjoin: 10 percent complete\\rsegjoin: 100 percent "
+                    "completesegjoin: unable to open file: q.wav\\n'; exit 255",
+                    "unable to open file: q.wav"},
+        FailureCase{"lastOfTwo",
+                    "printf 'segjoin: the original of a.wav is kept\\nsegjoin: unable to create "
+                    "file: /x/a.wav\\n'; exit 1",
+                    "unable to create file: /x/a.wav"},
+        FailureCase{"withoutLineEnd", "printf 'segjoin: unable to copy file: b.wav'; exit 1",
+                    "unable to copy file: b.wav"},
+        // Tens of kilobytes of progress neither hold the run up nor hide its message.
+        FailureCase{"longProgress",
+                    kProgress + "echo 'segjoin: unable to open file: z.wav'; exit 9",
+                    "unable to open file: z.wav"},
+        FailureCase{"onlyProgress", kProgress + "exit 255", "exit status 255"},
+        FailureCase{"otherOutput", "echo 'trace: hello'; exit 3", "exit status 3"},
+        FailureCase{"signal", "kill -KILL $$", "ended by SIGKILL"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A stop request ends a run that is going: it is sent SIGTERM and reaped, and the wait says it
+// was stopped; a run asked for after the request is not started at all.
+TEST(SegjoinRun, aStopRequestEndsTheRunAndStartsNoOther) {
+    TempDir dir;
+    const std::string marker = dir.file("finished");
+    SegjoinRun run({"/bin/sh", "-c", "sleep 30; : > \"$0\"", marker});
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        platform::requestStop(SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        run.wait();
+        ADD_FAILURE() << "a stopped run passed";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number(), platform::err::UserInterrupt);
+        EXPECT_EQ(e.description(), "Stopped by SIGTERM");
+    }
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(fs::exists(marker));
+
+    try {
+        SegjoinRun later({"/bin/sh", "-c", ": > \"$0\"", marker});
+        ADD_FAILURE() << "a run started after the stop request";
+    } catch (const platform::Stopped& e) {
+        EXPECT_EQ(e.description(), "Stopped by SIGTERM");
+    }
+    platform::clearStopRequest();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 } // namespace

@@ -37,6 +37,14 @@ class FrmMainTest : public ::testing::Test {
     }
 
     bool exists(const std::string& name) { return fs::exists(dir.path() / name); }
+    // The chunk files in the working folder.
+    std::vector<std::string> chunkFiles() {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().rfind("MultiWAVChunk", 0) == 0)
+                found.push_back(e.path().filename().string());
+        return found;
+    }
 
     PrivateProgramFolder dir;
     ScriptedHost host;
@@ -177,14 +185,17 @@ TEST_F(FrmMainTest, aBatchThatTakesRunsGetsTheLastOneRunningUnlessChunkFilesWere
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(frmMain::constructErrorReport(e),
                   "(error):1002 (segjoin could not build " + out +
-                      ") in procedure cmdConstructWavFromString_Click of Form frmMain");
+                      ": unable to open file: h.wav) in procedure cmdConstructWavFromString_Click "
+                      "of Form frmMain");
     }
 }
 
-// Chunk runs: every 801 characters the run so far goes into a chunk file.
+// Chunk runs: every 801 characters the run so far goes into a chunk file, which the next run
+// reads; no chunk file is left once the construction is done, and one of an earlier
+// construction is no obstacle.
 struct ChunkCase {
     size_t characters;
-    int chunkFiles;
+    int chunkRuns;
 };
 
 class FrmMainChunkTest : public FrmMainTest, public ::testing::WithParamInterface<ChunkCase> {};
@@ -194,10 +205,11 @@ TEST_P(FrmMainChunkTest, longTextsAreJoinedInStagesWithoutLosingAudio) {
     // Unknown characters make empty groups, which count like any other.
     std::string text(c.characters, 'A');
     text[1] = '\t';
+    if (c.chunkRuns > 0)
+        writeFile(dir.file("MultiWAVChunk1.wav"), "an earlier construction's chunk");
     build(text, false);
     EXPECT_FALSE(form->lastOutcome().failed) << form->txtDiag.Text;
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(exists("MultiWAVChunk" + std::to_string(n) + ".wav"), n <= c.chunkFiles) << n;
+    EXPECT_EQ(chunkFiles(), std::vector<std::string>{});
     // Lead-in, then eight 176-sample elements for each segment: LTRS, A, FIGS, LTRS, the other
     // A's, and no closing shift.
     const size_t segments = c.characters - 1 + 3;
@@ -205,17 +217,17 @@ TEST_P(FrmMainChunkTest, longTextsAreJoinedInStagesWithoutLosingAudio) {
     // The last run joins the last chunk file, if any, and the rest; both paths quoted.
     const std::string last = form->commandLine();
     const std::string source =
-        c.chunkFiles == 0
+        c.chunkRuns == 0
             ? "smallsilence.wav "
-            : "\"" + dir.file("MultiWAVChunk" + std::to_string(c.chunkFiles) + ".wav") + "\" ";
+            : "\"" + dir.file("MultiWAVChunk" + std::to_string(c.chunkRuns) + ".wav") + "\" ";
     EXPECT_EQ(last.rfind("segjoin " + source, 0), 0u) << last;
     const std::string destination = " \"" + out + "\" ";
     EXPECT_EQ(last.substr(last.size() - destination.size()), destination) << last;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FrmMainChunkTest,
-                         ::testing::Values(ChunkCase{800, 0}, ChunkCase{801, 1},
-                                           ChunkCase{1602, 2}),
+                         ::testing::Values(ChunkCase{800, 0}, ChunkCase{801, 1}, ChunkCase{1602, 2},
+                                           ChunkCase{20000, 24}),
                          [](const auto& p) { return std::to_string(p.param.characters); });
 
 TEST_F(FrmMainTest, longTextDecodesBackWhole) {
@@ -226,9 +238,7 @@ TEST_F(FrmMainTest, longTextDecodesBackWhole) {
         text += phrase;
     text.resize(2000);
     build(text, false);
-    EXPECT_TRUE(exists("MultiWAVChunk1.wav"));
-    EXPECT_TRUE(exists("MultiWAVChunk2.wav"));
-    EXPECT_FALSE(exists("MultiWAVChunk3.wav"));
+    EXPECT_EQ(chunkFiles(), std::vector<std::string>{});
     EXPECT_EQ(decodeTty(out), text);
 }
 
@@ -262,7 +272,8 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
         build("A", false);
         const std::string& diag = form->txtDiag.Text;
         const bool reported =
-            diag.find("(error):70 (Permission denied) in procedure "
+            diag.find("(error):70 (Permission denied: " + out +
+                      ") in procedure "
                       "cmdConstructWavFromString_Click of Form frmMain\r\n") != std::string::npos;
         // The final run went on: segjoin replaced the file, which the folder allows.
         const bool finalRunTried = form->commandLine().find(out) != std::string::npos &&
@@ -283,9 +294,11 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
 TEST_F(FrmMainTest, aFailedChunkFileIsNamedInTheBox) {
     fs::create_directory(dir.path() / "MultiWAVChunk1.wav"); // stands where the chunk goes
     build(std::string(900, 'A'), false);
-    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"The WAV file was not built: " + out +
-                                                            "\nsegjoin could not build " +
-                                                            dir.file("MultiWAVChunk1.wav")});
+    EXPECT_EQ(
+        host.messageTexts(),
+        std::vector<std::string>{"The WAV file was not built: " + out +
+                                 "\nsegjoin could not build " + dir.file("MultiWAVChunk1.wav") +
+                                 ": unable to create file: " + dir.file("MultiWAVChunk1.wav")});
     EXPECT_FALSE(fs::exists(out));
 }
 
@@ -301,10 +314,12 @@ TEST_F(FrmMainTest, failedRunIsReportedAndNotCalledDone) {
     fs::remove(dir.path() / "h.wav");
     writeFile(out, "stale");
     build("Hi", false);
-    EXPECT_NE(form->txtDiag.Text.find("(error):1002 (segjoin could not build " + out +
-                                      ") in procedure cmdConstructWavFromString_Click of Form "
-                                      "frmMain\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        form->txtDiag.Text.find(
+            "(error):1002 (segjoin could not build " + out +
+            ": unable to open file: h.wav) in procedure cmdConstructWavFromString_Click of Form "
+            "frmMain\r\n"),
+        std::string::npos)
         << form->txtDiag.Text;
     EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"The WAV file was not built: " + out});
     EXPECT_TRUE(host.clipboardWaves.empty());

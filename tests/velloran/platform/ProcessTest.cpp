@@ -1,8 +1,10 @@
 #include "Process.h"
 #include "Errors.h"
 #include "FileLookup.h"
+#include "Interrupt.h"
 #include "Module1.h"
 #include "TestSupport.h"
+#include "WorkingFolderLock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,6 +52,16 @@ TEST(Process, programThatDoesNotExistIsFileNotFound) {
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), 53);
         EXPECT_EQ(e.description(), "File not found");
+    }
+    // A program that exists but cannot be run is named.
+    TempDir dir;
+    writeFile(dir.file("plain"), "#!/bin/sh\n");
+    ::chmod(dir.file("plain").c_str(), 0644);
+    try {
+        platform::startProcess({dir.file("plain")}, platform::WindowStyle::Hidden);
+        FAIL() << "started a file that is not executable";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.description(), "Permission denied: " + dir.file("plain"));
     }
 }
 
@@ -126,6 +141,103 @@ TEST(FileLookup, aRunsLookupReadsEachFolderOnce) {
     EXPECT_EQ(platform::resolveFileNoCase(dir.file("LATE.WAV")), dir.file("late.wav"));
     platform::NoCaseLookup fresh;
     EXPECT_EQ(fresh.resolve(dir.file("LATE.WAV")), dir.file("late.wav"));
+}
+
+} // namespace
+
+namespace {
+
+// What a child was given: its VELLORAN_PARENT_PID, the folders its descriptors name, and its
+// ignored and blocked signals (read by a program the shell became, not one it forked).
+const char kReportScript[] =
+    "{ echo \"parent=${VELLORAN_PARENT_PID:-}\"; "
+    "for fd in /proc/$$/fd/*; do [ -d \"$fd\" ] && echo \"folder=$(readlink \"$fd\")\"; done; "
+    "} > \"$0\"; exec grep -E '^Sig(Ign|Blk)' /proc/self/status >> \"$0\"";
+// The standard signals (1 to 31) of a report's mask line, "SigIgn" or "SigBlk"; the C
+// library's own real-time signals are its business.
+unsigned long long standardSignals(const std::string& report, const std::string& mask) {
+    const size_t at = report.find(mask + ":\t");
+    if (at == std::string::npos)
+        return ~0ull;
+    return std::strtoull(report.c_str() + at + mask.size() + 2, nullptr, 16) & 0x7fffffffull;
+}
+
+TEST(Process, hiddenRunsAreTiedToTheProgramAndStartWithDefaultSignals) {
+    TempDir home, dir;
+    ScopedEnv working("VELLORAN_HOME", home.path().c_str());
+    ScopedEnv stale("VELLORAN_PARENT_PID", "1");
+    // Whatever this process ignores or blocks is not passed on.
+    struct sigaction ignore {
+    }, oldInt{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    sigset_t usr1, oldMask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &usr1, &oldMask);
+    {
+        platform::WorkingFolderLock lock;
+        EXPECT_EQ(platform::runHidden({"/bin/sh", "-c", kReportScript, dir.file("hidden")}), 0);
+        // The viewer is the user's own program: tied to nothing.
+        const pid_t viewer = platform::startProcess(
+            {"/bin/sh", "-c", kReportScript, dir.file("shown")}, platform::WindowStyle::Normal);
+        EXPECT_EQ(platform::waitForProcess(viewer, -1).exitStatus, 0);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+
+    const std::string hidden = readFile(dir.file("hidden"));
+    EXPECT_NE(hidden.find("parent=" + std::to_string(::getpid()) + "\n"), std::string::npos)
+        << hidden;
+    EXPECT_NE(hidden.find("folder=" + fs::canonical(home.path()).string() + "\n"),
+              std::string::npos)
+        << hidden;
+    EXPECT_EQ(standardSignals(hidden, "SigIgn"), 0u) << hidden;
+    EXPECT_EQ(standardSignals(hidden, "SigBlk"), 0u) << hidden;
+
+    const std::string shown = readFile(dir.file("shown"));
+    EXPECT_NE(shown.find("parent=1\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("folder=" + fs::canonical(home.path()).string()), std::string::npos)
+        << shown;
+    EXPECT_EQ(standardSignals(shown, "SigIgn"), 0u) << shown;
+}
+
+// The lock a run inherited lasts as long as the run: another process cannot take it meanwhile.
+TEST(Process, aHiddenRunHoldsTheFolderLockUntilItEnds) {
+    TempDir home;
+    ScopedEnv working("VELLORAN_HOME", home.path().c_str());
+    pid_t pid = -1;
+    {
+        platform::WorkingFolderLock lock;
+        pid = platform::startProcess({"sleep", "1"}, platform::WindowStyle::Hidden);
+    }
+    const int fd = ::open(home.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock went before the run ended";
+    platform::waitForProcess(pid, -1);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+}
+
+TEST(Process, aStopRequestEndsAHiddenRunAndItsOutputIsRead) {
+    platform::HiddenChild child =
+        platform::startHiddenCaptured({"/bin/sh", "-c", "echo started; exec sleep 30"});
+    std::string output;
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        platform::requestStop(SIGINT);
+    });
+    const auto start = Clock::now();
+    const platform::HiddenOutcome outcome =
+        platform::awaitHidden(child, [&](std::string_view bytes) { output += bytes; });
+    stopper.join();
+    platform::clearStopRequest();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_EQ(output, "started\n");
+    EXPECT_EQ(child.output, -1);
+    EXPECT_EQ(zombieChildren(), 0);
 }
 
 } // namespace
