@@ -2,7 +2,9 @@
 
 #include "BatchMode.h"
 #include "BatchState.h"
+#include "FileBytes.h"
 #include "Module1.h"
+#include "OutputGuard.h"
 #include "ProgramFolder.h"
 #include "Step.h"
 #include "Text.h"
@@ -63,17 +65,25 @@ void frmImportFromCSV::cmdBrowse_Click() {
         std::optional<std::string> chosen = host_.openFileDialog(options);
         if (!chosen)
             throw platform::makeError(platform::err::FileNotFound); // Cancel
-        platform::TextFileReader file(*chosen);
-        const std::string header = file.readLine();
-        if (!platform::equalsNoCase(header, text::kCsvHeader)) {
-            host_.messageBox(text::kCsvBadHeader);
-            txtCSVPath.Text = remembered;
-        } else {
-            txtCSVPath.Text = std::filesystem::absolute(*chosen).lexically_normal().string();
-        }
+        TakeCsvFile(*chosen, platform::readFileBytes(*chosen));
     } catch (const std::exception&) {
         txtCSVPath.Text = remembered;
     }
+}
+
+bool frmImportFromCSV::TakeCsvFile(const std::string& path, const std::string& bytes) {
+    if (bytes.empty())
+        return false;
+    platform::TextFileReader file = platform::TextFileReader::fromBytes(bytes);
+    if (!platform::equalsNoCase(file.readLine(), text::kCsvHeader)) {
+        host_.messageBox(text::kCsvBadHeader);
+        return false;
+    }
+    txtCSVPath.Text =
+        path == "-" ? path : std::filesystem::absolute(path).lexically_normal().string();
+    csvBytes_ = bytes;
+    csvBytesPath_ = txtCSVPath.Text;
+    return true;
 }
 
 void frmImportFromCSV::cmdCreatePrompts_Click() {
@@ -92,7 +102,11 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     step([&] { OpenBatchLog(text::kCsvLog); });
     step([&] { host_.setBusy(true); });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
-    step([&] { ImportCSVRows(csvPath); });
+    // The bytes Browse read; a path it did not read (set some other way) is read now, once.
+    step([&] {
+        ImportCSVRows(csvPath,
+                      csvPath == csvBytesPath_ ? csvBytes_ : platform::readFileBytes(csvPath));
+    });
     // The summary, like the offer after it, comes once the log is closed and the folder free.
     EndBatchWork(host_, lock);
     if (run_.completed)
@@ -102,8 +116,12 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     EndBatchRun(host_, splash_, lock);
 }
 
-void frmImportFromCSV::ImportCSVRows(const std::string& path) {
+void frmImportFromCSV::ImportCSVRows(const std::string& path, const std::string& bytes) {
     run_ = {};
+    runFiles_.clear();
+    if (path != "-")
+        runFiles_.push_back(path);
+    runFiles_.push_back(BatchLogPath(text::kCsvLog));
     // A prompt's last segjoin run goes on while the next row is read and its prompt prepared;
     // rows are counted, and their log lines written, in their own order all the same.
     BatchMode batch(main_, BatchMode::Runs::Overlapped);
@@ -132,7 +150,7 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
     };
     try {
-        platform::TextFileReader file(path);
+        platform::TextFileReader file = platform::TextFileReader::fromBytes(bytes);
         file.readLine(); // the header
         while (!file.atEnd()) {
             const std::string row = file.readLine();
@@ -173,11 +191,11 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
 }
 
 bool frmImportFromCSV::bIsLegalFileName(const std::string& name) {
-    if (name.empty())
+    if (name.empty() || construction::outputRefusal(name, runFiles_))
         return false;
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0)
-        return !S_ISDIR(st.st_mode);
+        return true; // a regular file, or a link to one or to nothing
     // Exclusive and without following a link: the probe can only ever make a new file, and
     // only a file it made itself is deleted again.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -196,6 +214,8 @@ void frmImportFromCSV::cmdExit_Click() {
 void frmImportFromCSV::Form_Unload() {
     Loaded = false;
     txtCSVPath.Text.clear();
+    csvBytes_.clear();
+    csvBytesPath_.clear();
 }
 
 } // namespace batch
