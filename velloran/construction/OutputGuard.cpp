@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace construction {
 namespace {
@@ -66,6 +68,29 @@ const char* kindOf(mode_t mode) {
     return "a special file";
 }
 
+// True when a chain of links passes through /proc's links to a process's open files (as
+// /dev/stdout does): those name a descriptor, not a file, and the link that leads there is a
+// file of the system. Followed one hop at a time; a chain too long to follow counts too.
+bool linksThroughProc(const std::string& path) {
+    std::filesystem::path current(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return false;
+        const std::filesystem::path folder =
+            current.has_parent_path() ? current.parent_path() : std::filesystem::path(".");
+        struct statfs fs;
+        if (::statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC)
+            return true;
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error)
+            return false;
+        current = target.is_absolute() ? target : folder / target;
+    }
+    return true;
+}
+
 platform::RuntimeError refused(int number, const std::string& why, const std::string& path) {
     return platform::RuntimeError(number, why + ": " + printableName(path));
 }
@@ -120,6 +145,9 @@ std::optional<platform::RuntimeError> outputRefusal(const std::string& path,
         if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
             return refused(platform::err::PathFileAccessError,
                            std::string("the output is a link to ") + kindOf(target.st_mode), path);
+        if (linksThroughProc(path))
+            return refused(platform::err::PathFileAccessError,
+                           "the output is a link to a process's open file", path);
     }
     return std::nullopt;
 }

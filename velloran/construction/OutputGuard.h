@@ -23,7 +23,7 @@ std::string printableName(const std::string& name);
 // control character; a name of the program's own files (case-blind) in the program folder or
 // the working folder, or one of `alsoRefused` (same folder by device and inode, name
 // case-blind); an existing output that is not a regular file or a symbolic link to one (or to
-// nothing).
+// nothing); a link that leads through /proc to a process's open file (/dev/stdout).
 std::optional<platform::RuntimeError>
 outputRefusal(const std::string& path, const std::vector<std::string>& alsoRefused = {});
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,17 @@ TEST_F(OutputGuardTest, anExistingOutputMustBeARegularFileOrALinkToOneOrToNothin
     EXPECT_EQ(refusal(user.file("fifolink")),
               "the output is a link to a named pipe: " + user.file("fifolink"));
     EXPECT_EQ(refusal("/dev/null"), "the output is a character device: /dev/null");
+
+    // A link to a process's open file (as /dev/stdout is) is refused even when that file is a
+    // regular one: the link, a file of the system, would be replaced.
+    const int fd = ::open(user.file("old.wav").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(fd);
+    fs::create_symlink(descriptor, user.path() / "stdout");
+    EXPECT_EQ(refusal(user.file("stdout")),
+              "the output is a link to a process's open file: " + user.file("stdout"));
+    EXPECT_EQ(refusal(descriptor), "the output is a link to a process's open file: " + descriptor);
+    ::close(fd);
 }
 
 TEST_F(OutputGuardTest, theRunsOwnFilesAreRefusedByFolderAndCaseBlindName) {
