@@ -484,7 +484,8 @@ TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks that failed in the child, by bit (64: it threw)";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the checks that failed in the child, by bit (64: it threw)";
 #ifdef __SANITIZE_ADDRESS__
     const auto limit = std::chrono::seconds(20);
     const long maxKb = 1024 * 1024; // the sanitizer's shadow memory and bookkeeping
