@@ -15,6 +15,16 @@ for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTR
   [ -e "$prefix/$f" ] || { echo "the installed folder has no $f"; exit 1; }
 done
 [ ! -e "$prefix/velloran.portable" ] || { echo "the install is marked portable"; exit 1; }
+# The install is exactly the shipped part of the program's own list: programs, libraries,
+# help, pictures, tables, segment set, silences and tics.
+list="$(dirname "${BASH_SOURCE[0]}")/../../velloran/platform/ProgramFiles.txt"
+shipped="$(awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|tic)$/ {print $1}' "$list" | sort)"
+installed="$(cd "$prefix" && find . -mindepth 1 -printf '%P\n' | sort)"
+[ "$shipped" = "$installed" ] || {
+  diff <(echo "$shipped") <(echo "$installed")
+  echo "the install differs from the shipped files of ProgramFiles.txt (< listed, > installed)"
+  exit 1
+}
 
 fail() { echo "FAIL: $*"; exit 1; }
 snapshot() { (cd "$prefix" && find . -printf '%p %m %u %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }

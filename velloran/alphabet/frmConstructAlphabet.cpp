@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "Process.h"
+#include "ProgramFiles.h"
 #include "ProgramFolder.h"
 #include "StagedSet.h"
 #include "Step.h"
@@ -84,13 +85,7 @@ std::vector<std::string> builtFileNames() {
 } // namespace
 
 std::vector<std::string> SegmentFileNames() {
-    std::vector<std::string> names;
-    for (const Character& c : kCharacters)
-        names.push_back(c.file);
-    for (const Character& c : kCharacters)
-        if (c.figure)
-            names.push_back(c.figure);
-    return names;
+    return platform::programFileNames({platform::FileRole::Segment});
 }
 
 frmConstructAlphabet::frmConstructAlphabet(forms::Host& host) : host_(host) {

@@ -13,7 +13,8 @@
 
 namespace alphabet {
 
-// The character files the builder makes: every letter's, then every figure's.
+// The character files the builder makes: the segment set of the program's own files. The
+// builder's table of characters writes each of them once (its test checks so).
 std::vector<std::string> SegmentFileNames();
 
 class frmConstructAlphabet : public forms::Form {

@@ -2,9 +2,11 @@
 
 #include "BatchMode.h"
 #include "BatchState.h"
+#include "FileBytes.h"
 #include "Interrupt.h"
 #include "Module1.h"
 #include "OutputFolders.h"
+#include "OutputGuard.h"
 #include "ProgramFolder.h"
 #include "Step.h"
 #include "Text.h"
@@ -65,17 +67,25 @@ void frmImportFromCSV::cmdBrowse_Click() {
         std::optional<std::string> chosen = host_.openFileDialog(options);
         if (!chosen)
             throw platform::makeError(platform::err::FileNotFound); // Cancel
-        platform::TextFileReader file(*chosen);
-        const std::string header = file.readLine();
-        if (!platform::equalsNoCase(header, text::kCsvHeader)) {
-            host_.messageBox(text::kCsvBadHeader);
-            txtCSVPath.Text = remembered;
-        } else {
-            txtCSVPath.Text = std::filesystem::absolute(*chosen).lexically_normal().string();
-        }
+        TakeCsvFile(*chosen, platform::readFileBytes(*chosen));
     } catch (const std::exception&) {
         txtCSVPath.Text = remembered;
     }
+}
+
+bool frmImportFromCSV::TakeCsvFile(const std::string& path, const std::string& bytes) {
+    if (bytes.empty())
+        return false;
+    platform::TextFileReader file = platform::TextFileReader::fromBytes(bytes);
+    if (!platform::equalsNoCase(file.readLine(), text::kCsvHeader)) {
+        host_.messageBox(text::kCsvBadHeader);
+        return false;
+    }
+    txtCSVPath.Text =
+        path == "-" ? path : std::filesystem::absolute(path).lexically_normal().string();
+    csvBytes_ = bytes;
+    csvBytesPath_ = txtCSVPath.Text;
+    return true;
 }
 
 void frmImportFromCSV::cmdCreatePrompts_Click() {
@@ -94,7 +104,11 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     step([&] { OpenBatchLog(text::kCsvLog); });
     step([&] { host_.setBusy(true); });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
-    step([&] { ImportCSVRows(csvPath); });
+    // The bytes Browse read; a path it did not read (set some other way) is read now, once.
+    step([&] {
+        ImportCSVRows(csvPath,
+                      csvPath == csvBytesPath_ ? csvBytes_ : platform::readFileBytes(csvPath));
+    });
     // The summary, like the offer after it, comes once the log is closed and the folder free.
     EndBatchWork(host_, lock);
     if (run_.completed)
@@ -104,8 +118,12 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     EndBatchRun(host_, splash_, lock);
 }
 
-void frmImportFromCSV::ImportCSVRows(const std::string& path) {
+void frmImportFromCSV::ImportCSVRows(const std::string& path, const std::string& bytes) {
     run_ = {};
+    runFiles_.clear();
+    if (path != "-")
+        runFiles_.push_back(path);
+    runFiles_.push_back(BatchLogPath(text::kCsvLog));
     // A prompt's last segjoin run goes on while the next row is read and its prompt prepared;
     // rows are counted, and their log lines written, in their own order all the same.
     BatchMode batch(main_, BatchMode::Runs::Overlapped);
@@ -140,7 +158,7 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
         UpdateProgressCount(host_, splash_, static_cast<long>(run_.rows));
     };
     try {
-        platform::TextFileReader file(path);
+        platform::TextFileReader file = platform::TextFileReader::fromBytes(bytes);
         file.readLine(); // the header
         // A stop request ends the rows between two of them; the row being built when it came
         // is rolled back by its construction.
@@ -187,11 +205,11 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path) {
 }
 
 bool frmImportFromCSV::bIsLegalFileName(const std::string& name) {
-    if (name.empty())
+    if (name.empty() || construction::outputRefusal(name, runFiles_))
         return false;
     struct stat st;
     if (::lstat(name.c_str(), &st) == 0)
-        return !S_ISDIR(st.st_mode);
+        return true; // a regular file, or a link to one or to nothing
     // Exclusive and without following a link: the probe can only ever make a new file, and
     // only a file it made itself is deleted again.
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -210,6 +228,8 @@ void frmImportFromCSV::cmdExit_Click() {
 void frmImportFromCSV::Form_Unload() {
     Loaded = false;
     txtCSVPath.Text.clear();
+    csvBytes_.clear();
+    csvBytesPath_.clear();
 }
 
 } // namespace batch

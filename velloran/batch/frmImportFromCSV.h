@@ -43,15 +43,22 @@ class frmImportFromCSV : public forms::Form {
     forms::CommandButton cmdExit;
 
     void cmdBrowse_Click();
+    // Takes a chosen file's bytes as Browse does, read once: kept for Create Prompts when the
+    // first line is the header (the box then shows the path), else the header message is shown
+    // and the box keeps what it had. An empty file is not taken, silently. Returns whether the
+    // file was taken.
+    bool TakeCsvFile(const std::string& path, const std::string& bytes);
     void cmdCreatePrompts_Click();
     void cmdExit_Click();
     // The window was closed: it forgets the chosen file.
     void Form_Unload();
 
-    // Builds every row's prompt into the open log; the summary box is Create Prompts' own.
-    void ImportCSVRows(const std::string& path);
-    // True when a file of that name exists or can be created; the probe leaves nothing behind
-    // and never follows a symbolic link.
+    // Builds every row's prompt of the CSV file's bytes into the open log; the summary box is
+    // Create Prompts' own. Relative names belong to the folder of path.
+    void ImportCSVRows(const std::string& path, const std::string& bytes);
+    // True when a file of that name exists or can be created and may be written: no control
+    // character, not one of the program's own files, not the CSV file or the log, a regular
+    // file if it exists. The probe leaves nothing behind and never follows a symbolic link.
     bool bIsLegalFileName(const std::string& name);
 
     // What the last run did, row by row.
@@ -70,6 +77,12 @@ class frmImportFromCSV : public forms::Form {
     construction::frmMain& main_;
     frmSplashScreen& splash_;
     Run run_;
+    // The bytes Browse read, and the path they were read from; the run reads them, not the
+    // file again (which may be a pipe).
+    std::string csvBytes_;
+    std::string csvBytesPath_;
+    // The files a row may not name besides the program's own: the CSV file and the log.
+    std::vector<std::string> runFiles_;
 };
 
 namespace text {

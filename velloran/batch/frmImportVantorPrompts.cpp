@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "FileLookup.h"
 #include "Interrupt.h"
+#include "OutputGuard.h"
 #include "PromptBackup.h"
 #include "RegistryAPI.h"
 #include "ReplaceFile.h"
@@ -101,10 +102,12 @@ std::vector<std::string> splitAtCommas(const std::string& value) {
 }
 
 // A prompt name becomes a file name in the prompt.ini's folder; a name that would leave the
-// folder, or name no file at all, is refused.
+// folder, name no file at all, or hold a control character (as every name from outside) is
+// refused.
 bool isPromptFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
+           name.find_first_of("/\\") == std::string::npos &&
+           !construction::hasControlCharacter(name);
 }
 
 bool endsInThreeDigits(const std::string& name) {

@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 #include "ConsoleHost.h"
 #include "FileBytes.h"
+#include "OutputGuard.h"
 #include "PromptBackup.h"
 #include "Text.h"
 #include "TextFile.h"
@@ -133,6 +134,14 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
         output = std::filesystem::absolute(output).lexically_normal().string();
     if (!haveWorkingFolder(err))
         return kExitFailed;
+    // An output that may not be written is refused before anything is done.
+    if (!output.empty()) {
+        if (const std::optional<platform::RuntimeError> refusal =
+                construction::outputRefusal(output)) {
+            err << "velloran: " << refusal->description() << "\n";
+            return kExitFailed;
+        }
+    }
 
     ConsoleHost host(err);
     host.showProgress = onTerminal(err); // says so when it waits for another construction
@@ -205,7 +214,8 @@ struct BatchSession {
     batch::frmSplashScreen splash;
 };
 
-int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream& out,
+                 std::ostream& err) {
     bool translate = true, viewLog = false;
     std::vector<std::string> files;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -221,11 +231,33 @@ int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (files.size() != 1)
         throw UsageError("import-csv takes one CSV file");
-    const std::string csvPath = std::filesystem::absolute(files[0]).lexically_normal().string();
-    try {
-        platform::TextFileReader probe(csvPath);
-    } catch (const platform::RuntimeError& e) {
-        err << "velloran: cannot read the CSV file " << csvPath << " (" << e.description() << ")\n";
+    // The file is read once, here: standard input ("-") or a pipe can be read only once. Its
+    // relative FILE names then belong to the current folder.
+    const bool standardInput = files[0] == "-";
+    const std::string csvPath =
+        standardInput ? "-" : std::filesystem::absolute(files[0]).lexically_normal().string();
+    const std::string shownPath = standardInput ? "from standard input" : csvPath;
+    std::string bytes;
+    if (standardInput) {
+        if (const int e = platform::readAllBytes(inputFd, bytes)) {
+            err << "velloran: cannot read the CSV file from standard input ("
+                << platform::errorFromErrno(e).description() << ")\n";
+            return kExitFailed;
+        }
+    } else {
+        try {
+            bytes = platform::readFileBytes(csvPath);
+        } catch (const platform::RuntimeError& e) {
+            std::error_code ec;
+            err << "velloran: cannot read the CSV file " << csvPath << " ("
+                << (std::filesystem::is_directory(csvPath, ec) ? "it is a folder" : e.description())
+                << ")\n";
+            return kExitFailed;
+        }
+    }
+    if (bytes.empty()) {
+        err << "velloran: the CSV file " << shownPath << " is empty: its first line must be "
+            << batch::text::kCsvHeader << "\n";
         return kExitFailed;
     }
     if (!haveWorkingFolder(err))
@@ -240,9 +272,7 @@ int runImportCsv(const std::vector<std::string>& args, std::ostream& out, std::o
     main.registerForm(form);
     main.cmdImportPromptsFromCSV_Click();
 
-    host.openFileAnswer = csvPath;
-    form.cmdBrowse_Click();
-    if (form.txtCSVPath.Text.empty())
+    if (!form.TakeCsvFile(csvPath, bytes))
         return kExitFailed; // the header message said why
     form.cmdCreatePrompts_Click();
     host.endProgressLine();
@@ -421,7 +451,8 @@ std::string usageText() {
            "        Build one prompt for every row of a CSV file whose first line is\n"
            "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"
            "        CSVPromptConstruction.log in the working folder and prints its path;\n"
-           "        --view-log opens it in the viewer afterwards.\n"
+           "        --view-log opens it in the viewer afterwards. FILE - reads the CSV\n"
+           "        from standard input; its relative FILEs belong to the current folder.\n"
            "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
            "                 [--view-log] [--list-languages] [--dry-run] [--backup DIR]\n"
            "  vantor-prompts --restore DIR\n"
@@ -488,7 +519,7 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
         if (command == "alphabet")
             return runAlphabet(args, err);
         if (command == "import-csv")
-            return runImportCsv(args, out, err);
+            return runImportCsv(args, inputFd, out, err);
         if (command == "vantor-prompts")
             return runVantorPrompts(args, out, err);
         throw UsageError("unknown command " + command);

@@ -9,13 +9,13 @@
 #include "frmMain.h"
 
 #include "Errors.h"
+#include "OutputGuard.h"
 #include "ProgramFolder.h"
 #include "SegjoinRun.h"
 #include "Step.h"
 #include "WorkingFolder.h"
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,37 +37,6 @@ void makeWritable(const std::string& path) {
                 platform::err::PermissionDenied,
                 platform::errorDescription(platform::err::PermissionDenied) + ": " + path);
     }
-}
-
-// The files of the program folder that constructions and the alphabet builder read or make:
-// the segment set, the silences, the tics and the chunk files.
-const std::regex& programFileNames() {
-    static const std::regex names(
-        "([a-z0-9]|space|ltrs|figs|blankchar|smallsilence|silence|comma|question|colon|period|"
-        "singlequote|quote|pound|dollar|dash|leftparen|rightparen|exclamation|and|semicolon|"
-        "slash|(mark|space)tic((45|50|75|110)baud)?|multiwavchunk[0-9]+)\\.wav",
-        std::regex::icase);
-    return names;
-}
-
-bool isFolder(const struct stat& folder, const std::string& path) {
-    struct stat own;
-    return ::stat(path.c_str(), &own) == 0 && folder.st_dev == own.st_dev &&
-           folder.st_ino == own.st_ino;
-}
-
-// An output that is one of those files, in the working folder or the program folder, would
-// corrupt every later construction.
-void refuseProgramFile(const std::string& outputPath) {
-    const std::filesystem::path output(outputPath);
-    struct stat folder;
-    const std::string parent = output.has_parent_path() ? output.parent_path().string() : ".";
-    if (::stat(parent.c_str(), &folder) != 0 || !(isFolder(folder, platform::workingFolder()) ||
-                                                  isFolder(folder, platform::programFolder())))
-        return;
-    if (std::regex_match(output.filename().string(), programFileNames()))
-        throw platform::RuntimeError(platform::err::PathFileAccessError,
-                                     "the output is one of the program's own files: " + outputPath);
 }
 
 // A chunk file's path in the working folder.
@@ -130,7 +99,7 @@ void frmMain::RunCommandLine(bool lastRun) {
 }
 
 void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath) {
-    refuseProgramFile(outputPath);
+    refuseUnsafeOutput(outputPath);
     size_t characterCount = 0;
     size_t chunkNumber = 0;
     std::string lastChunk; // the chunk file the next run reads, if any

@@ -37,7 +37,7 @@ struct Value {
 };
 
 struct Key {
-    std::string path;
+    size_t node; // in Document::nodes
     std::vector<Value> values;
     size_t endLine; // just after the key's last line; new values of the key go here
 };
@@ -49,27 +49,86 @@ std::string folded(const std::string& name) {
     return out;
 }
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
 // The file as lines (split at line feeds, each kept byte for byte, a carriage return
 // included) and the keys and values read from them. Lines the store does not understand
 // (comments, unknown value types) stay where they stand when the file is rewritten.
+//
+// Key paths are a tree of their components, each stored once: a deep path's parents cost one
+// component each, so reading and adding keys take time and memory in proportion to the text.
 struct Document {
+    struct Node {
+        size_t parent;    // kNone below the top
+        std::string name; // the component as first spelt
+        size_t key;       // in keys, or kNone: a path's part that is no key (a root)
+    };
     std::vector<std::string> lines;
-    std::vector<Key> keys;                          // in file order, parents first
-    std::unordered_map<std::string, size_t> byPath; // folded key path -> index in keys
+    std::vector<Key> keys;   // in file order, parents first
+    std::vector<Node> nodes; // [0] is the top, above the roots
+    // parent node and folded component -> node
+    std::unordered_map<std::string, size_t> children;
     bool damaged = false; // cut in a line, or not text: read as far as it goes, never rewritten
     bool crlf = false;    // its lines end in CR LF; new lines do too
 
+    Document() { nodes.push_back({kNone, {}, kNone}); }
+
+    // The node of a component below a node; kNone when there is none and create is false.
+    size_t child(size_t node, const std::string& component, bool create) {
+        std::string id = std::to_string(node);
+        id += '\\';
+        id += folded(component);
+        auto it = children.find(id);
+        if (it != children.end())
+            return it->second;
+        if (!create)
+            return kNone;
+        nodes.push_back({node, component, kNone});
+        children.emplace(std::move(id), nodes.size() - 1);
+        return nodes.size() - 1;
+    }
+
+    // Calls visit(node, depth, end) for each component of a valid path in turn, end being
+    // where the component ends in path; stops at the first missing one unless create.
+    template <typename Visit> size_t walk(const std::string& path, bool create, Visit&& visit) {
+        size_t node = 0;
+        for (size_t start = 0, depth = 0; start <= path.size(); ++depth) {
+            size_t end = path.find('\\', start);
+            if (end == std::string::npos)
+                end = path.size();
+            node = child(node, path.substr(start, end - start), create);
+            if (node == kNone)
+                return kNone;
+            visit(node, depth, end);
+            start = end + 1;
+        }
+        return node;
+    }
+
     Key* find(const std::string& path) {
-        auto it = byPath.find(folded(path));
-        return it == byPath.end() ? nullptr : &keys[it->second];
+        const size_t node = walk(path, false, [](size_t, size_t, size_t) {});
+        return node == kNone || nodes[node].key == kNone ? nullptr : &keys[nodes[node].key];
     }
     const Key* find(const std::string& path) const {
         return const_cast<Document*>(this)->find(path);
     }
-    Key& add(const std::string& path, size_t endLine) {
-        byPath.emplace(folded(path), keys.size());
-        keys.push_back({path, {}, endLine});
+    Key& addAt(size_t node, size_t endLine) {
+        nodes[node].key = keys.size();
+        keys.push_back({node, {}, endLine});
         return keys.back();
+    }
+    Key& add(const std::string& path, size_t endLine) {
+        return addAt(walk(path, true, [](size_t, size_t, size_t) {}), endLine);
+    }
+    // The path of a key, its components as first spelt.
+    std::string pathOf(const Key& key) const {
+        std::vector<const std::string*> parts;
+        for (size_t n = key.node; n != 0; n = nodes[n].parent)
+            parts.push_back(&nodes[n].name);
+        std::string path;
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            path += (path.empty() ? "" : "\\") + **it;
+        return path;
     }
 };
 
@@ -257,15 +316,12 @@ Document parse(const std::string& text) {
             if (!validKeyPath(path))
                 continue;
             // Parents that only appear as part of a path exist too.
-            for (size_t sep = path.find('\\'); sep != std::string::npos;
-                 sep = path.find('\\', sep + 1)) {
-                const std::string parent = path.substr(0, sep);
-                if (!isRoot(parent) && !doc.find(parent))
-                    doc.add(parent, i);
-            }
-            current = doc.find(path);
-            if (!current)
-                current = &doc.add(path, i + 1);
+            const size_t node = doc.walk(path, true, [&](size_t n, size_t depth, size_t end) {
+                if (depth > 0 && end < path.size() && doc.nodes[n].key == kNone)
+                    doc.addAt(n, i);
+            });
+            current = doc.nodes[node].key == kNone ? &doc.addAt(node, i + 1)
+                                                   : &doc.keys[doc.nodes[node].key];
             current->endLine = i + 1;
             continue;
         }
@@ -403,19 +459,14 @@ void appendKey(Document& doc, const std::string& path) {
 // document's indexes are not kept up to date: it is saved right after.
 bool addKey(Document& doc, const std::string& path) {
     bool added = false;
-    for (size_t sep = path.find('\\'); sep != std::string::npos; sep = path.find('\\', sep + 1)) {
-        const std::string parent = path.substr(0, sep);
-        if (!isRoot(parent) && !doc.find(parent)) {
-            appendKey(doc, parent);
-            doc.add(parent, doc.lines.size());
+    doc.walk(path, true, [&](size_t node, size_t depth, size_t end) {
+        const bool isKey = end == path.size();
+        if ((depth > 0 || isKey) && doc.nodes[node].key == kNone) {
+            appendKey(doc, path.substr(0, end));
+            doc.addAt(node, doc.lines.size());
             added = true;
         }
-    }
-    if (!doc.find(path)) {
-        appendKey(doc, path);
-        doc.add(path, doc.lines.size());
-        added = true;
-    }
+    });
     return added;
 }
 
@@ -623,7 +674,7 @@ RegistryContents parseRegistryText(const std::string& text) {
     contents.damaged = doc.damaged;
     for (const Key& key : doc.keys) {
         RegistryContents::Key& out = contents.keys.emplace_back();
-        out.path = key.path;
+        out.path = doc.pathOf(key);
         for (const Value& value : key.values)
             out.values.emplace_back(value.name, value.data);
     }

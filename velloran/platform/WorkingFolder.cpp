@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FileBytes.h"
+#include "ProgramFiles.h"
 #include "ProgramFolder.h"
 #include "ReplaceFile.h"
 
@@ -222,28 +223,8 @@ Cached& cached() {
 } // namespace
 
 const std::vector<std::string>& seededFileNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (char c = 'a'; c <= 'z'; ++c)
-            list.push_back(std::string(1, c) + ".wav");
-        for (char c = '0'; c <= '9'; ++c)
-            list.push_back(std::string(1, c) + ".wav");
-        for (const char* name : {"space",          "LTRS",           "FIGS",
-                                 "dash",           "question",       "colon",
-                                 "dollar",         "exclamation",    "and",
-                                 "pound",          "singlequote",    "leftparen",
-                                 "rightparen",     "period",         "comma",
-                                 "semicolon",      "slash",          "quote",
-                                 "BlankChar",      "silence",        "smallsilence",
-                                 "spacetic",       "marktic",        "spacetic45baud",
-                                 "marktic45baud",  "spacetic50baud", "marktic50baud",
-                                 "spacetic75baud", "marktic75baud",  "spacetic110baud",
-                                 "marktic110baud"})
-            list.push_back(std::string(name) + ".wav");
-        list.push_back("dictionary.txt");
-        list.push_back("CharReplacement.txt");
-        return list;
-    }();
+    static const std::vector<std::string> names =
+        programFileNames({FileRole::Segment, FileRole::Silence, FileRole::Tic, FileRole::Table});
     return names;
 }
 

@@ -387,3 +387,32 @@ TEST_F(CsvImportTest, exitForgetsTheFileAndBatchModeIsOffForTheWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// Rows naming a pipe, a program file, the CSV file itself or a name with a control character
+// are invalid file names, logged as such; nothing of them is touched, and the run reads the
+// bytes Browse read even when the file has changed since.
+TEST_F(CsvImportTest, rowsNamingFilesThatMayNotBeWrittenAreInvalidFileNames) {
+    ASSERT_EQ(::mkfifo(work.file("pipe.wav").c_str(), 0600), 0);
+    const std::string rows = "FILE, TEXT\r\npipe.wav, A\r\n" + program.file("LTRS.wav") +
+                             ", A\r\nPrompts.CSV, A\r\nbell\a.wav, A\r\n";
+    const std::string csv = choose(rows);
+    writeFile(csv, "FILE, TEXT\r\nother.wav, CHANGED\r\n");
+    const std::string ltrs = readFile(program.file("LTRS.wav"));
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(csvLog(), "pipe.wav, A\r\n(error) Invalid File name\r\n\r\n" +
+                            program.file("LTRS.wav") +
+                            ", A\r\n(error) Invalid File name\r\n\r\n"
+                            "Prompts.CSV, A\r\n(error) Invalid File name\r\n\r\n"
+                            "bell\a.wav, A\r\n(error) Invalid File name\r\n\r\n");
+    EXPECT_EQ(form->lastRun().invalid, 4);
+    EXPECT_EQ(readFile(program.file("LTRS.wav")), ltrs);
+    EXPECT_FALSE(fs::exists(work.file("other.wav")));
+    EXPECT_FALSE(fs::exists(work.file("bell\a.wav")));
+    struct stat st;
+    ASSERT_EQ(::lstat(work.file("pipe.wav").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+} // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -493,10 +494,9 @@ TEST_F(CliTest, anOutputThatIsOneOfTheProgramsOwnFilesIsRefused) {
     const std::string before = readFile(dir.file("e.wav"));
     RunResult r = velloran({"build", "-o", dir.file("E.WAV"), "HELLO"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("(error):75 (the output is one of the program's own files: " +
-                         dir.file("E.WAV") + ") in procedure cmdConstructWavFromString_Click"),
-              std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.err, "velloran: the output is one of the program's own files: " +
+                         dir.file("E.WAV") + "\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(dir.file("e.wav")), before);
     EXPECT_FALSE(fs::exists(dir.file("E.WAV")));
     for (const char* own : {"MultiWAVChunk1.wav", "marktic45baud.wav", "smallsilence.wav"})
@@ -785,6 +785,139 @@ TEST_F(CliTest, theVoicemailOptionsAreInTheHelpAndMisuseIsAUsageError) {
         EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(work.file("b")));
+}
+
+} // namespace
+
+namespace {
+
+// Every file the program ships, reads or writes is refused as an output, in the program folder
+// and in the working folder, and nothing changes there.
+TEST_F(CliTest, anOutputNamingAnyFileOfTheProgramChangesNothing) {
+    writeFile(dir.file("CSVPromptConstruction.log"), "a log");
+    const auto before = snapshot(dir.path());
+    for (const char* own :
+         {"segjoin", "velloran", "libgrellon.so", "libvelloran_window.so", "velloran.htm",
+          "dictionary.txt", "CharReplacement.txt", "CSVPromptConstruction.log", "velloran.portable",
+          "velloran-logo.png", "A.WAV", "MultiWAVChunk2.wav"}) {
+        RunResult r = velloran({"build", "-o", dir.file(own), "HI"});
+        EXPECT_EQ(r.exitCode, 1) << own;
+        EXPECT_EQ(r.err, "velloran: the output is one of the program's own files: " +
+                             dir.file(own) + "\n");
+    }
+    // A relative name from the program folder itself.
+    RunResult r = run({dir.file("velloran"), "build", "-o", "segjoin", "HI"},
+                      {{"VELLORAN_REGISTRY", work.file("registry.reg")},
+                       {"SEGJOIN_TRACE_INI", work.file("trace.ini")},
+                       {"HOME", work.path().string()}},
+                      dir.path().string());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(snapshot(dir.path()) == before);
+}
+
+TEST_F(CliTest, anOutputThatIsNoRegularFileOrHasAControlCharacterIsRefused) {
+    const std::string fifo = work.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RunResult r = velloran({"build", "-o", fifo, "HI"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velloran: the output is a named pipe: " + fifo + "\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    fs::create_symlink("/dev/stdout", work.path() / "out.wav");
+    r = velloran({"build", "-o", work.file("out.wav"), "HI"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(fs::is_symlink(work.path() / "out.wav"));
+
+    r = velloran({"build", "-o", work.file("bell\a.wav"), "HI"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velloran: the output's name has a control character: " +
+                         work.file("bell\\x07.wav") + "\n");
+    EXPECT_FALSE(fs::exists(work.file("bell\a.wav")));
+}
+
+// As root a device node could be replaced: one made with mknod in a private folder stays.
+TEST_F(CliTest, aCharacterDeviceAsOutputIsRefusedAndStaysADevice) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    TempDir devices;
+    fs::permissions(devices.path(), fs::perms::owner_all);
+    const std::string node = devices.file("null");
+    if (::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "mknod refused here (a container without the capability)";
+    RunResult r = velloran({"build", "-o", node, "HI"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velloran: the output is a character device: " + node + "\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// The CSV file is read once: from standard input ("-"), or from a pipe given by name.
+TEST_F(CliTest, importCsvReadsStandardInputAndPipesOnce) {
+    const std::string rows = "FILE, TEXT\r\none.wav, ONE\r\n";
+    RunResult r = velloran({"import-csv", "--no-translation", "-"}, rows);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(work.file("sub/one.wav"))) << "relative to the current folder";
+
+    r = velloran({"import-csv", "--no-translation", "/dev/stdin"},
+                 "FILE, TEXT\r\n" + work.file("two.wav") + ", TWO\r\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "Done.  1 rows processed,  1 of them were good.\n"
+                     "Done.  View log file now?\n");
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(work.file("sub/one.wav")), "ONE");
+    EXPECT_EQ(decodeTty(work.file("two.wav")), "TWO");
+}
+
+TEST_F(CliTest, importCsvSaysWhatIsWrongWithTheFile) {
+    writeFile(work.file("empty.csv"), "");
+    RunResult r = velloran({"import-csv", work.file("empty.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velloran: the CSV file " + work.file("empty.csv") +
+                         " is empty: its first line must be FILE, TEXT\n");
+    r = velloran({"import-csv", "-"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velloran: the CSV file from standard input is empty: its first line must be "
+                     "FILE, TEXT\n");
+    r = velloran({"import-csv", work.path().string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "velloran: cannot read the CSV file " + work.path().string() + " (it is a folder)\n");
+    EXPECT_FALSE(fs::exists(dir.file("CSVPromptConstruction.log")));
+}
+
+// A row naming one of the program's files, the CSV itself or the log, or a name with a NUL or
+// another control character, is an invalid file name: nothing of it is written.
+TEST_F(CliTest, importCsvRowsNamingForbiddenFilesAreInvalid) {
+    const auto before = snapshot(dir.path());
+    const std::string csv = work.file("rows.csv");
+    const std::string rows = "FILE, TEXT\r\n" + dir.file("e.wav") + std::string("\0junk", 5) +
+                             ", HI\r\n" + dir.file("segjoin") + ", HI\r\n" +
+                             dir.file("dictionary.txt") + ", HI\r\n" +
+                             dir.file("csvpromptconstruction.LOG") + ", HI\r\n" +
+                             "ROWS.CSV, HI\r\n" + "tab\there.wav, HI\r\n" + "fine.wav, FINE\r\n";
+    writeFile(csv, rows);
+    RunResult r = velloran({"import-csv", "--no-translation", csv});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "Done.  7 rows processed,  1 of them were good.\n"
+                     "Done.  View log file now?\n");
+    EXPECT_EQ(readFile(csv), rows);
+    const std::string log = readFile(dir.file("CSVPromptConstruction.log"));
+    size_t invalid = 0;
+    for (size_t at = 0;
+         (at = log.find("\r\n(error) Invalid File name\r\n", at)) != std::string::npos; ++at)
+        ++invalid;
+    EXPECT_EQ(invalid, 6u) << log;
+    auto after = snapshot(dir.path());
+    // The log, and the settings this test keeps in the program folder, are written.
+    for (const char* written :
+         {"CSVPromptConstruction.log", "registry.reg", "registry.reg.lock", "trace.ini"})
+        after.erase(written);
+    EXPECT_TRUE(after == before);
+    EXPECT_TRUE(fs::exists(work.file("fine.wav")));
+    EXPECT_FALSE(fs::exists(work.file("tab\there.wav")));
 }
 
 } // namespace

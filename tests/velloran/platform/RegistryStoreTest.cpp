@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -440,6 +441,60 @@ TEST(RegistryStoreTest, aLinkToTheSettingsFileIsWrittenThrough) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_TRUE(fs::exists(target + ".lock"));
     EXPECT_FALSE(fs::exists(link + ".lock"));
+}
+
+} // namespace
+
+namespace {
+
+// A key 32,000 levels deep in 64 KB: reading it, writing a value into it and adding a key
+// below it take time and memory in proportion to the file, in a child whose peak memory the
+// parent reads.
+TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
+    TempDir dir;
+    const std::string file = dir.file("deep.reg");
+    std::string deep = "HKEY_CURRENT_USER";
+    for (int i = 0; i < 32000; ++i)
+        deep += "\\k";
+    writeFile(file, "Windows Registry Editor Version 5.00\n\n[" + deep + "]\n\"Value\"=\"x\"\n");
+    ASSERT_LT(fs::file_size(file), 70000u);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        int failures = 0;
+        try {
+            RegistryStore store(file);
+            const std::string middle = deep.substr(0, deep.size() / 2 + 1); // ends in a "k"
+            // Each check that fails sets its bit in the exit status.
+            failures |= !store.keyExists(middle) << 0; // a parent only in the path
+            failures |= (store.readValue(deep, "Value") != text("x")) << 1;
+            failures |= !store.writeValue(deep, "Other", number(7)) << 2;
+            failures |= store.createKey(deep + "\\New") << 3; // new: false
+            failures |= !store.keyExists(deep + "\\New") << 4;
+            failures |= (store.readValue(deep, "Other") != number(7)) << 5;
+        } catch (const std::exception&) {
+            failures = 64;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "the checks that failed in the child, by bit (64: it threw)";
+#ifdef __SANITIZE_ADDRESS__
+    const auto limit = std::chrono::seconds(20);
+    const long maxKb = 1024 * 1024; // the sanitizer's shadow memory and bookkeeping
+#else
+    const auto limit = std::chrono::seconds(2);
+    const long maxKb = 256 * 1024;
+#endif
+    EXPECT_LT(took, limit);
+    EXPECT_LT(usage.ru_maxrss, maxKb);
 }
 
 } // namespace
