@@ -29,7 +29,7 @@ done
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/prog" "$tmp/out"
-cp "$bin"/velloran "$bin"/segjoin "$bin"/libgrellon.so* "$bin"/*.wav "$bin"/*.txt "$tmp/prog/"
+cp "$bin"/velloran "$bin"/velloran.portable "$bin"/segjoin "$bin"/libgrellon.so* "$bin"/*.wav "$bin"/*.txt "$tmp/prog/"
 export VELLORAN_REGISTRY="$tmp/registry.reg" SEGJOIN_TRACE_INI="$tmp/trace.ini"
 
 now() { date +%s.%N; }
