@@ -184,6 +184,51 @@ TEST_F(InterruptTest, segjoinKnowsItsParentAndKeepsTheFolderLockAfterAKill) {
     ::close(fd);
 }
 
+// The processes whose command line starts with the given program.
+std::vector<pid_t> processesRunning(const std::string& program) {
+    std::vector<pid_t> pids;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string cmdline;
+        try {
+            cmdline = readFile(e.path().string() + "/cmdline");
+        } catch (...) {
+            continue; // gone meanwhile
+        }
+        if (cmdline.rfind(program + '\0', 0) == 0)
+            pids.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return pids;
+}
+
+// The real segjoin, held on a segment that is a FIFO nobody writes: when velloran is killed
+// outright, segjoin ends within a second, leaving neither the output nor its temporary.
+TEST_F(InterruptTest, aKilledProgramsSegjoinEndsWithinASecondLeavingNothing) {
+    fs::remove(dir.path() / "segjoin");
+    fs::rename(dir.path() / "segjoin.real", dir.path() / "segjoin");
+    fs::remove(dir.path() / "h.wav");
+    ASSERT_EQ(::mkfifo(dir.file("h.wav").c_str(), 0600), 0);
+    start({"build", "--no-translation", "-o", work.file("out.wav"), "HI"}, "none");
+    const pid_t group = child;
+    const std::string segjoin = dir.file("segjoin");
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (processesRunning(segjoin).empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(processesRunning(segjoin).empty()) << "segjoin never started";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // into its wait for h.wav
+
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(exitStatus(), -1);
+    deadline = Clock::now() + std::chrono::seconds(1);
+    while (!processesRunning(segjoin).empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(processesRunning(segjoin).empty()) << "segjoin outlived the program by a second";
+    ::kill(-group, SIGKILL); // whatever is left, so the test ends
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
 // A parent that ignores SIGCHLD would make every run look lost; velloran puts it back.
 TEST_F(InterruptTest, aParentThatIgnoresSigchldStillGetsItsFileBuilt) {
     start({"build", "-o", work.file("out.wav"), "HELLO"}, "none", true);
