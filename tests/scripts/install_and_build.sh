@@ -9,7 +9,8 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
 prefix="$dir/velloran"
-cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "install failed"; exit 1; }
+# Installed as an administrator installs, for everyone to read, whatever the caller's umask.
+(umask 022 && cmake --install "$build" --prefix "$prefix" >/dev/null) || { echo "install failed"; exit 1; }
 for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTRS.wav smallsilence.wav \
   marktic45baud.wav dictionary.txt CharReplacement.txt velloran.htm; do
   [ -e "$prefix/$f" ] || { echo "the installed folder has no $f"; exit 1; }

@@ -113,6 +113,18 @@ void removeTree(const std::string& path) {
     fs::remove_all(path, ec);
 }
 
+// An installed data file to seed from: false when the install has none (a build without a
+// segment set yet); one that cannot be reached (an install the user may not read) is an error,
+// so that seeding never passes over it in silence.
+bool installedFile(const std::string& folder, const std::string& path, struct stat& st) {
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return false;
+        throw folderError(folder, errno, path);
+    }
+    return S_ISREG(st.st_mode);
+}
+
 // Makes the missing folders of path, each private to the user, as a data folder is made.
 void makeFolders(const std::string& folder, const std::string& path) {
     fs::path partial;
@@ -137,7 +149,7 @@ void seedNewFolder(const std::string& folder, const std::string& program) {
         for (const std::string& name : seededFileNames()) {
             const std::string from = program + "/" + name;
             struct stat st;
-            if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            if (!installedFile(folder, from, st))
                 continue;
             record[name] = {copyInstalled(folder, from, temporary + "/" + name), st.st_size,
                             timeOf(st)};
@@ -168,7 +180,7 @@ void followInstall(const std::string& folder, const std::string& program) {
         const std::string from = program + "/" + name;
         const std::string to = folder + "/" + name;
         struct stat installed, working;
-        if (::stat(from.c_str(), &installed) != 0 || !S_ISREG(installed.st_mode))
+        if (!installedFile(folder, from, installed))
             continue;
         auto found = record.find(name);
         if (::lstat(to.c_str(), &working) != 0) {

@@ -145,6 +145,41 @@ TEST_F(WorkingFolderTest, processesSeedingAtOnceShareTheWinnersFolder) {
     EXPECT_TRUE(leftovers().empty()) << "a losing seeder left its temporary folder";
 }
 
+// An install the user may not read is an error naming the file, never an empty working folder
+// that fails later with "File not found".
+TEST_F(WorkingFolderTest, anInstallTheUserCannotReadIsAnErrorNamingTheFile) {
+    fs::create_directories(dir.file("data"));
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(dir.file("data"), fs::perms::all);
+    fs::permissions(program(), fs::perms::owner_all); // no one else may look inside
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Root reads everything: the check runs as nobody; anyone else loses the right.
+        if (::geteuid() == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+        } else if (::chmod(program().c_str(), 0) != 0) {
+            ::_exit(3);
+        }
+        platform::forgetWorkingFolder();
+        try {
+            platform::workingFolder();
+            ::_exit(1); // accepted: the seeding passed over what it could not read
+        } catch (const platform::RuntimeError& e) {
+            ::_exit(e.description().find(program() + "/") != std::string::npos ? 0 : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    fs::permissions(program(), fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot take away the right to read the install here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: accepted; 2: the error did not name the file";
+    EXPECT_FALSE(fs::exists(seeded()));
+}
+
 // A folder that cannot be made or written names itself and the variable that moves it.
 TEST_F(WorkingFolderTest, anUnusableFolderIsAnErrorNamingItAndTheVariable) {
     writeFile(dir.file("plain"), "a file, not a folder");
