@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -50,18 +52,47 @@ void removeChunk(const std::string& path) {
     ::unlink(path.c_str());
 }
 
-// Removes the chunk file a run reads once that run has ended, however it ended.
+// Removes chunk files that their readers have finished with, one at a time, beside the next
+// run: freeing a large file costs the file system time that a construction need not wait for.
+// Every removal has ended when the remover goes (before the construction lets go of the
+// folder).
+class ChunkRemover {
+  public:
+    ChunkRemover() = default;
+    ~ChunkRemover() { finish(); }
+    ChunkRemover(const ChunkRemover&) = delete;
+    ChunkRemover& operator=(const ChunkRemover&) = delete;
+
+    void remove(const std::string& path) {
+        if (path.empty())
+            return;
+        finish();
+        try {
+            worker_ = std::thread(removeChunk, path);
+        } catch (const std::system_error&) {
+            removeChunk(path); // no thread to spare: removed here
+        }
+    }
+    void finish() {
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+  private:
+    std::thread worker_;
+};
+
+// Hands the chunk file a run reads to the remover once that run has ended, however it ended.
 class ChunkReadBy {
   public:
-    explicit ChunkReadBy(std::string path) : path_(std::move(path)) {}
-    ~ChunkReadBy() {
-        if (!path_.empty())
-            removeChunk(path_);
-    }
+    ChunkReadBy(ChunkRemover& remover, std::string path)
+        : remover_(remover), path_(std::move(path)) {}
+    ~ChunkReadBy() { remover_.remove(path_); }
     ChunkReadBy(const ChunkReadBy&) = delete;
     ChunkReadBy& operator=(const ChunkReadBy&) = delete;
 
   private:
+    ChunkRemover& remover_;
     std::string path_;
 };
 
@@ -103,6 +134,7 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
     size_t characterCount = 0;
     size_t chunkNumber = 0;
     std::string lastChunk; // the chunk file the next run reads, if any
+    ChunkRemover remover;
     AddToCommandLine(sequence.leading);
     for (const CharacterGroup& group : sequence.groups) {
         for (const std::string& name : group)
@@ -113,7 +145,7 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
             const std::string chunk = chunkPath(chunkNumber);
             AddToCommandLine(chunk, true);
             {
-                ChunkReadBy reading(lastChunk);
+                ChunkReadBy reading(remover, lastChunk);
                 // Written afresh, not renamed over an old file (which the file system would
                 // first have to write out).
                 removeChunk(chunk);
@@ -127,7 +159,7 @@ void frmMain::ConcatenateSegments(const SegmentSequence& sequence, const std::st
     for (const std::string& name : sequence.closing)
         AddToCommandLine(name);
     AddToCommandLine(outputPath, true);
-    ChunkReadBy reading(lastChunk);
+    ChunkReadBy reading(remover, lastChunk);
     // A read-only mark that cannot be cleared is reported; the final run is still tried.
     platform::runStep([this](const platform::RuntimeError& e) { reportConstructError(e); },
                       [&] { makeWritable(outputPath); });
