@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <sys/file.h>
+
 #include "ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,23 @@ std::string decodeTty(const std::string& wavPath, const std::string& rate) {
         argv.push_back(rate);
     }
     return run(argv).out;
+}
+
+FolderLockHolder::FolderLockHolder(const std::string& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+bool FolderLockHolder::take() {
+    return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+void FolderLockHolder::release() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool folderLockIsFree(const std::string& folder) {
+    return FolderLockHolder(folder).take();
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

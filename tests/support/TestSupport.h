@@ -67,6 +67,25 @@ std::string fixturesDir();
 // test can write there without touching build/bin or other tests.
 void copyProgramFolder(const std::string& dest);
 
+// Another open of a folder that takes its lock, as another process would; released when it
+// goes.
+class FolderLockHolder {
+  public:
+    explicit FolderLockHolder(const std::string& folder);
+    ~FolderLockHolder() { release(); }
+    FolderLockHolder(const FolderLockHolder&) = delete;
+    FolderLockHolder& operator=(const FolderLockHolder&) = delete;
+    // True when it now holds the lock (it does not wait).
+    bool take();
+    void release();
+
+  private:
+    int fd_;
+};
+
+// True when another open of the folder could take its lock now; it is let go again at once.
+bool folderLockIsFree(const std::string& folder);
+
 // Sets an environment variable (unsets it, for a null value) for the object's lifetime and
 // puts the old state back afterwards.
 class ScopedEnv {

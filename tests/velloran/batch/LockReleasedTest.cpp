@@ -14,23 +14,16 @@
 namespace batchtest {
 namespace {
 
-// True when another open of the folder could take the lock now, as another process would.
-bool folderIsFree(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd); // releases it again
-    return free;
-}
-
 class LockReleasedTest : public BatchFixture {
   public:
     // Probes the lock at every progress report and at every box.
     void probe() {
-        host.onProgress = [this] { heldAtProgress.push_back(!folderIsFree(program.path())); };
+        host.onProgress = [this] {
+            heldAtProgress.push_back(!testsupport::folderLockIsFree(program.path().string()));
+        };
         host.onMessage = [this](const testsupport::ScriptedHost::MessageBox& box) {
-            freeAtBox.emplace_back(box.text, folderIsFree(program.path()));
+            freeAtBox.emplace_back(box.text,
+                                   testsupport::folderLockIsFree(program.path().string()));
         };
     }
     batch::frmSplashScreen& progressForm() { return splash; }
@@ -76,7 +69,7 @@ TEST_P(LockReleasedCases, closingBoxesOpenWithTheFolderFree) {
     EXPECT_EQ(!heldAtProgress.empty(), GetParam().reportsProgress);
     for (bool held : heldAtProgress)
         EXPECT_TRUE(held);
-    EXPECT_TRUE(folderIsFree(program.path()));
+    EXPECT_TRUE(testsupport::folderLockIsFree(program.path().string()));
 }
 
 const Case kCases[] = {

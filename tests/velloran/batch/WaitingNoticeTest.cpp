@@ -42,9 +42,8 @@ TEST_P(WaitingNoticeCases, theControlShowsTheWaitThenDropsIt) {
     host.formsShown.clear();
 
     // Another open of the folder holds the lock, as another process would.
-    int other = ::open(program.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    testsupport::FolderLockHolder other(program.path().string());
+    ASSERT_TRUE(other.take());
     std::vector<std::string> shownWhileWaiting;
     size_t shownFormsWhileWaiting = 0;
     host.onProgress = [&] {
@@ -53,13 +52,11 @@ TEST_P(WaitingNoticeCases, theControlShowsTheWaitThenDropsIt) {
         shownWhileWaiting.push_back(control);
         shownFormsWhileWaiting = host.formsShown.size();
         if (shownWhileWaiting.size() == 2) {
-            ::close(other);
-            other = -1;
+            other.release();
         }
     };
     GetParam().run(*this, *main);
-    if (other >= 0)
-        ::close(other);
+    other.release();
 
     const std::string line =
         "Waiting for another construction in " + program.path().string() + "...";

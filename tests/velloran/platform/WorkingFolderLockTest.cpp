@@ -14,29 +14,12 @@ using namespace testsupport;
 
 namespace {
 
-// Another open of the folder, as another process holds it.
-class FolderHolder {
-  public:
-    explicit FolderHolder(const std::string& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~FolderHolder() { release(); }
-    bool take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
-    void release() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
-
 // While another holds the folder, the waiting line is given again and again (a window
 // repaints at each), and the lock is taken once it is free; it nests within the process.
 TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
     TempDir dir;
     ScopedEnv home("VELLORAN_HOME", dir.path().string());
-    FolderHolder other(dir.path().string());
+    FolderLockHolder other(dir.path().string());
     ASSERT_TRUE(other.take());
 
     std::vector<std::string> told;
@@ -50,9 +33,9 @@ TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
         {
             platform::WorkingFolderLock inner([&](const std::string&) { ADD_FAILURE(); });
         }
-        EXPECT_FALSE(FolderHolder(dir.path().string()).take()); // still held after the inner
+        EXPECT_FALSE(FolderLockHolder(dir.path().string()).take()); // still held after the inner
     }
-    EXPECT_TRUE(FolderHolder(dir.path().string()).take());
+    EXPECT_TRUE(FolderLockHolder(dir.path().string()).take());
 }
 
 TEST(WorkingFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {

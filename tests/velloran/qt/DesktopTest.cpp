@@ -100,24 +100,6 @@ class DesktopTest : public ::testing::Test {
     int ended = 0;
 };
 
-// Another open of a folder holds its lock, as another process would, until released.
-class HeldFolder {
-  public:
-    explicit HeldFolder(const fs::path& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        EXPECT_TRUE(fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0);
-    }
-    ~HeldFolder() { release(); }
-    void release() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-  private:
-    int fd_;
-};
-
 TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
     EXPECT_EQ(window->windowTitle(), "Velloran");
     EXPECT_TRUE(window->isVisible());
@@ -327,7 +309,8 @@ TEST_F(DesktopTest, aWaitShowsInTheDiagnosticBox) {
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
     QTest::keyClicks(child<QPlainTextEdit>("txtInputText"), "Hi");
     auto* diag = child<QPlainTextEdit>("txtDiag");
-    HeldFolder other(dir.path());
+    FolderLockHolder other(dir.path().string());
+    ASSERT_TRUE(other.take());
     std::string shown;
     QTimer::singleShot(300, [&] {
         shown = diag->toPlainText().toStdString();
@@ -856,7 +839,8 @@ TEST_F(CsvWindowTest, aWaitShowsInTheProgressWindow) {
     auto* waiting = child<QLabel>(progress, "lblWaiting");
     const QString line = QString::fromStdString("Waiting for another construction in " +
                                                 dir.path().string() + "...");
-    HeldFolder other(dir.path());
+    FolderLockHolder other(dir.path().string());
+    ASSERT_TRUE(other.take());
     bool seen = false;
     QTimer::singleShot(300, [&] {
         seen = true;
