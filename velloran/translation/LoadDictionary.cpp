@@ -6,8 +6,10 @@
 #include "Text.h"
 #include "TextFile.h"
 #include "Translation.h"
+#include "Utf8.h"
 #include "WorkingFolder.h"
 
+#include <cctype>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -46,9 +48,45 @@ std::string asWorkingCopy(const std::string& path) {
     return workingFolderFile(kDictionaryFileName);
 }
 
+// The two tables read the same lines differently: the dictionary trims its fields' blanks;
+// the character table keeps them, and may name a character by its code point.
+enum class TableKind { Dictionary, Characters };
+
+// A character given as <U+XXXX> (four to six hex digits, either case): the double quotes
+// cannot stand in a field, since the line reader takes them out, and a tab or a
+// non-breaking space cannot be seen. Anything that is not such a name stays as it is.
+std::string expandCodePoints(const std::string& s) {
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '<' && i + 2 < s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') &&
+            s[i + 2] == '+') {
+            size_t j = i + 3;
+            char32_t code = 0;
+            while (j < s.size() && j - i - 3 < 6 &&
+                   std::isxdigit(static_cast<unsigned char>(s[j]))) {
+                const char c = platform::asciiUpper(s[j]);
+                code = code * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+                ++j;
+            }
+            const size_t digits = j - i - 3;
+            const bool valid =
+                digits >= 4 && code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+            if (valid && j < s.size() && s[j] == '>') {
+                platform::utf8::append(code, out);
+                i = j + 1;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
 // A key or value as the tables hold it: upper case, and a single space when empty.
-std::string entryText(const std::string& token, bool trim) {
-    std::string s = platform::toUpper(trim ? platform::trimSpaces(token) : token);
+std::string entryText(const std::string& token, TableKind table) {
+    std::string s = table == TableKind::Dictionary ? platform::toUpper(platform::trimSpaces(token))
+                                                   : platform::toUpper(expandCodePoints(token));
     return s.empty() ? " " : s;
 }
 
@@ -56,18 +94,19 @@ std::string entryText(const std::string& token, bool trim) {
 // every further line that splits into exactly two fields is a key and its value. A failure
 // (the file cannot be opened, or has not even a header line) ends the reading of this file;
 // the entries read so far stay.
-void readTable(const std::string& path, bool trim, std::vector<std::string>& keys,
+void readTable(const std::string& path, TableKind table, std::vector<std::string>& keys,
                std::vector<std::string>& values, const Module1::DiagSink& diag) {
     platform::TextFileReader file(path);
     file.readLine();
     const std::string delimiter = ",";
+    const bool trim = table == TableKind::Dictionary;
     while (!file.atEnd()) {
         std::vector<std::string> fields =
             Module1::GetTokens(file.readLine(), delimiter, trim, diag);
         if (fields.size() != 2)
             continue;
-        std::string key = entryText(fields[0], trim);
-        std::string value = entryText(fields[1], trim);
+        std::string key = entryText(fields[0], table);
+        std::string value = entryText(fields[1], table);
         keys.push_back(std::move(key));
         values.push_back(std::move(value));
     }
@@ -119,7 +158,8 @@ void Translation::LoadDictionary() {
     dictionaryKeys_.emplace();
     dictionaryValues_.emplace();
     platform::runStep(report, [&] {
-        readTable(dictionaryPath_, true, *dictionaryKeys_, *dictionaryValues_, diag_);
+        readTable(dictionaryPath_, TableKind::Dictionary, *dictionaryKeys_, *dictionaryValues_,
+                  diag_);
     });
 
     charKeys_.emplace();
@@ -128,7 +168,9 @@ void Translation::LoadDictionary() {
         (std::filesystem::path(dictionaryPath_).parent_path() / kCharReplacementFileName).string());
     if (!platform::fileExists(charPath))
         return;
-    platform::runStep(report, [&] { readTable(charPath, false, *charKeys_, *charValues_, diag_); });
+    platform::runStep(report, [&] {
+        readTable(charPath, TableKind::Characters, *charKeys_, *charValues_, diag_);
+    });
 }
 
 } // namespace translation

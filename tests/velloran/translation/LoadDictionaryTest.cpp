@@ -168,6 +168,16 @@ TEST_F(LoadDictionaryTest, shouldTurnEachLineIntoAnEntryAsItsFileSays) {
         {true, false, "Mister, MR", {{"MISTER", "MR"}}},
         {false, true, "&, AND", {{"&", " AND"}}},
         {true, false, " x,y", {{"X", "Y"}}},
+        // The character table names a character by its code point where it cannot stand
+        // itself: quotes are taken out of fields, blanks cannot be seen. Anything else that
+        // looks like a name stays as it is.
+        {false, true, "<U+201C>,<u+0022>", {{"\u201C", "\""}}},
+        {false, true, "<U+0009>,<space>", {{"\t", "<SPACE>"}}},
+        {false, true, "a<U+00e9>b,<U+1F600>", {{"A\u00C9B", "\U0001F600"}}},
+        {false, true, "<U+20>,<U+D800>", {{"<U+20>", "<U+D800>"}}},
+        {false, true, "<U+0000>,<U+110000>", {{"<U+0000>", "<U+110000>"}}},
+        {false, true, "<U+0041,<U+0041>>", {{"<U+0041", "A>"}}},
+        {true, false, "<U+0041>,x", {{"<U+0041>", "X"}}},
     };
     for (const auto& c : cases) {
         for (bool inDictionary : {true, false}) {
@@ -432,6 +442,18 @@ TEST_F(LoadDictionaryTest, shippedTablesShouldSpellOutWhatTtyCannotSend) {
     EXPECT_EQ(translate("Press * or #"), " PRESS  STAR  OR  NUMBER ");
     EXPECT_EQ(translate("a@b+c=d 5% & more"), " A AT B PLUS C EQUALS D 5 PERCENT   AND  MORE");
     EXPECT_EQ(translate("Hi 5<silence>"), " HI 5<SILENCE>");
+    // What people paste from word processors and mail becomes what a TTY can send.
+    EXPECT_EQ(translate("We\u2019re closed \u2013 call back\u2026"),
+              " WE'RE CLOSED - CALL BACK...");
+    EXPECT_EQ(translate("\u201CHi\u201D \u201Elo\u201D \u2018x\u2019 a\u02BCb"),
+              " \"HI\" \"LO\" 'X' A'B");
+    EXPECT_EQ(translate("a\u2014b\u2212c 3\u00D74"), " A-B-C 3X4");
+    EXPECT_EQ(translate("a\tb\u00A0c\u2009d\u202Fe\u3000f\u200Bg"), " A B C D E FG");
+    EXPECT_EQ(translate("Caf\u00E9 \u00C9t\u00E9 Stra\u00DFe \u00E6ther \u0153uvre"),
+              " CAFE ETE STRASSE AETHER OEUVRE");
+    EXPECT_EQ(translate("\u00E0\u00E7\u00F1\u00F6\u00F8\u00FC\u00FD\u00FF\u0142\u0159\u0161\u017E"),
+              " ACNOOUYYLRSZ");
+    EXPECT_EQ(translate("\uFB01ne \u0130stanbul"), " FINE ISTANBUL");
 }
 
 } // namespace
