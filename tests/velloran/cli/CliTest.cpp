@@ -118,6 +118,17 @@ TEST_F(CliTest, buildPrintsTheDiagnosticLinesAndRecordsTheDictionary) {
     EXPECT_EQ(decodeTty(out), " HI 5");
 }
 
+// Text pasted from a word processor goes out whole: the shipped character table turns its
+// typographic marks into what a TTY can send, so no character is dropped.
+TEST_F(CliTest, buildSendsTypographicPunctuationAsTtyCharacters) {
+    const std::string out = work.file("closed.wav");
+    RunResult r = velloran({"build", "-o", out, "We\u2019re closed \u2013 call back\u2026"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("(error)"), std::string::npos) << r.out;
+    SKIP_WITHOUT_DECODER();
+    EXPECT_EQ(decodeTty(out), " WE'RE CLOSED - CALL BACK...");
+}
+
 TEST_F(CliTest, relativeOutputBelongsToTheCallersFolderAndDefaultIsHome) {
     RunResult r = velloran({"build", "--no-translation", "-o", "rel.wav", "A"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
