@@ -165,17 +165,25 @@ std::optional<std::string> QtHost::openFileDialog(const forms::FileDialogOptions
 std::optional<std::string> QtHost::fileDialog(bool save, const forms::FileDialogOptions& options) {
     const QString start =
         QString::fromStdString(options.fileName.empty() ? options.initialFolder : options.fileName);
-    const QString title = QString::fromStdString(options.title);
-    const QString filter = QString::fromStdString(options.filter);
+    QFileDialog dialog(activeWindow(), QString::fromStdString(options.title), start,
+                       QString::fromStdString(options.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The save dialog asks nothing about replacing a file: the caller decides that.
-    const QString chosen =
-        save ? QFileDialog::getSaveFileName(activeWindow(), title, start, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite)
-             : QFileDialog::getOpenFileName(activeWindow(), title, start, filter);
+    if (save)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension gets the default one, in the open dialog too, so
+    // that "prompts" finds prompts.TXT; a chosen file stays as it is.
+    QString suffix = QString::fromStdString(options.defaultExtension);
+    if (suffix.startsWith('.'))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
     if (chosen.isEmpty())
         return std::nullopt;
-    // A name typed without an extension gets the default one; a chosen file stays as it is.
-    return (save ? withExtension(chosen, options.defaultExtension) : chosen).toStdString();
+    return withExtension(chosen, options.defaultExtension).toStdString();
 }
 
 QWidget* QtHost::viewOf(forms::Form& form) const {

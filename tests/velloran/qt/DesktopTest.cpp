@@ -574,6 +574,45 @@ TEST_F(DesktopTest, browseAsksNothingAboutReplacingAFile) {
     EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text(), before);
 }
 
+// The open dialog applies the default extension to a typed name, as the save dialog does:
+// "prompts" finds prompts.TXT.
+TEST_F(DesktopTest, openDialogAppliesTheDefaultExtensionToATypedName) {
+    host.fileDialogHook = nullptr;
+    TempDir folder;
+    writeFile(folder.file("prompts.TXT"), "FILE, TEXT\r\n");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no file dialog";
+            return;
+        }
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        dialog->setDirectory(QString::fromStdString(folder.path().string()));
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+            ADD_FAILURE() << "no file name box";
+            dialog->reject();
+            return;
+        }
+        name->setText("prompts");
+        // A dialog that refuses the name says so in a box of its own: close it, fail.
+        QTimer::singleShot(200, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog says: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog refused the name";
+            dialog->reject();
+        }
+    });
+    forms::FileDialogOptions options;
+    options.defaultExtension = ".TXT";
+    EXPECT_EQ(host.openFileDialog(options), folder.file("prompts.TXT"));
+}
+
 // Enter presses the button it is typed on, in the main window as in the dialogs.
 TEST_F(DesktopTest, enterPressesTheFocusedButton) {
     int browsed = 0;
