@@ -7,16 +7,18 @@
 
 namespace qtui {
 
-CsvImportWindow::CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host)
-    : ImporterWindow(form, host, "frmImportFromCSV") {
+CsvImportWindow::CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host, QWidget* owner)
+    : ImporterWindow(form, host, "frmImportFromCSV", owner) {
     auto* pathRow = new QHBoxLayout(frame1_);
     auto* txtCSVPath = view_.add<QLineEdit>(frame1_, "txtCSVPath", form.txtCSVPath);
     txtCSVPath->setReadOnly(true); // only Browse sets it
     txtCSVPath->setMinimumWidth(360);
     pathRow->addWidget(txtCSVPath, 1);
-    pathRow->addWidget(view_.button(frame1_, "cmdBrowse", form.cmdBrowse,
-                                    &batch::frmImportFromCSV::cmdBrowse_Click));
+    auto* cmdBrowse = view_.button(frame1_, "cmdBrowse", form.cmdBrowse,
+                                   &batch::frmImportFromCSV::cmdBrowse_Click);
+    pathRow->addWidget(cmdBrowse);
     finish();
+    cmdBrowse->setFocus(); // the first thing to do is to choose the file
 }
 
 } // namespace qtui

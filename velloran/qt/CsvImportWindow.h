@@ -12,7 +12,7 @@ namespace qtui {
 
 class CsvImportWindow : public ImporterWindow<batch::frmImportFromCSV> {
   public:
-    CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host);
+    CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host, QWidget* owner);
 };
 
 } // namespace qtui

@@ -22,8 +22,9 @@ DesktopApp::DesktopApp(QtHost& windowHost)
     helpWindow_ = std::make_unique<HelpWindow>(helpForm, host, mainWindow_.get());
     aboutDialog_ = std::make_unique<AboutDialog>(aboutForm, host, mainWindow_.get());
     progressWindow_ = std::make_unique<ProgressWindow>(splashForm, host);
-    csvWindow_ = std::make_unique<CsvImportWindow>(csvForm, host);
-    vantorWindow_ = std::make_unique<VantorPromptsWindow>(vantorForm, host);
+    // An owned window is declared after its owner, so it is destroyed first.
+    csvWindow_ = std::make_unique<CsvImportWindow>(csvForm, host, mainWindow_.get());
+    vantorWindow_ = std::make_unique<VantorPromptsWindow>(vantorForm, host, mainWindow_.get());
     mainForm.registerForm(helpForm);
     mainForm.registerForm(aboutForm);
     // The menus open the importers by name; the progress window is shown by their runs.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
@@ -13,11 +14,12 @@
 namespace qtui {
 
 HelpWindow::HelpWindow(support::frmHelp& form, QtHost& host, QWidget* beside)
-    : QWidget(nullptr, Qt::Window), view_(form, host, this), beside_(beside) {
+    : QWidget(beside, Qt::Window), view_(form, host, this), beside_(beside) {
     setObjectName("frmHelp");
     view_.bindTitle(form.Caption);
     browser_ = named<QTextBrowser>(this, "browserHelp");
     browser_->setOpenExternalLinks(true);
+    browser_->installEventFilter(this); // Ctrl+Home and Ctrl+End
     const double dpi = logicalDpiX();
     // The form's sizes are outer sizes; until the window is framed the frame counts as none.
     // The window manager keeps the minimum too, so dragging never goes below it.
@@ -44,6 +46,24 @@ void HelpWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// A read-only page has no cursor to move, so the browser ignores Ctrl+Home and Ctrl+End:
+// they scroll to the top and the bottom of the page here.
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == browser_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QScrollBar* bar = browser_->verticalScrollBar();
+        if (key->matches(QKeySequence::MoveToStartOfDocument)) {
+            bar->setValue(bar->minimum());
+            return true;
+        }
+        if (key->matches(QKeySequence::MoveToEndOfDocument)) {
+            bar->setValue(bar->maximum());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize HelpWindow::frameExtra() const {

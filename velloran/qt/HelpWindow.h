@@ -17,7 +17,7 @@ namespace qtui {
 
 class HelpWindow : public QWidget {
   public:
-    // beside: the window it opens next to, or null.
+    // beside: the window it opens next to and belongs to, or null.
     HelpWindow(support::frmHelp& form, QtHost& host, QWidget* beside = nullptr);
 
   protected:
@@ -26,6 +26,7 @@ class HelpWindow : public QWidget {
     // Framing by the window manager moves the window: the outer size is known from then on.
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The frame's share of the outer size: zero until the window manager has framed it.

@@ -1,10 +1,12 @@
 // The window of a batch importer: of fixed size, the form's Frame1 at the top and Create
-// Prompts and Exit at the bottom right; its close box unloads the form.
+// Prompts and Exit at the bottom right; its close box and Escape unload the form. It belongs
+// to the main window (one taskbar entry, minimised with it).
 #pragma once
 
 #include "FormView.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -13,8 +15,8 @@ namespace qtui {
 template <class F> class ImporterWindow : public QWidget {
   protected:
     // The window puts its controls into frame1_ and below it into layout_, then calls finish().
-    ImporterWindow(F& form, QtHost& host, const char* name)
-        : QWidget(nullptr, Qt::Window), view_(form, host, this) {
+    ImporterWindow(F& form, QtHost& host, const char* name, QWidget* owner)
+        : QWidget(owner, Qt::Window), view_(form, host, this) {
         setObjectName(name);
         layout_ = new QVBoxLayout(this);
         // The window keeps the size its contents ask for: a fixed border.
@@ -34,6 +36,14 @@ template <class F> class ImporterWindow : public QWidget {
                           view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
         pressButtonsOnEnter(this);
         view_.show();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
     FormView<F> view_;

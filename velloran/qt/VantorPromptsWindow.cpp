@@ -8,8 +8,9 @@
 
 namespace qtui {
 
-VantorPromptsWindow::VantorPromptsWindow(batch::frmImportVantorPrompts& form, QtHost& host)
-    : ImporterWindow(form, host, "frmImportVantorPrompts") {
+VantorPromptsWindow::VantorPromptsWindow(batch::frmImportVantorPrompts& form, QtHost& host,
+                                         QWidget* owner)
+    : ImporterWindow(form, host, "frmImportVantorPrompts", owner) {
     // The language and the prompt folder that follows from it.
     auto* languageLayout = new QVBoxLayout(frame1_);
     auto* cmbLanguages = view_.add<QComboBox>(frame1_, "cmbLanguages", form.cmbLanguages);

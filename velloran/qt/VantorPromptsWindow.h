@@ -12,7 +12,7 @@ namespace qtui {
 
 class VantorPromptsWindow : public ImporterWindow<batch::frmImportVantorPrompts> {
   public:
-    VantorPromptsWindow(batch::frmImportVantorPrompts& form, QtHost& host);
+    VantorPromptsWindow(batch::frmImportVantorPrompts& form, QtHost& host, QWidget* owner);
 };
 
 } // namespace qtui

@@ -41,9 +41,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 
 using namespace testsupport;
 
@@ -416,6 +418,42 @@ TEST_F(DesktopTest, helpWindowOpensBesideTheMainWindow) {
     window->move(screen.right() + 1 - window->frameGeometry().width(), screen.top());
     child<QAction>("mnuHelp")->trigger();
     EXPECT_EQ(help->frameGeometry().right(), window->frameGeometry().left() - 1);
+}
+
+// The windows the main window opens belong to it (one taskbar entry, minimised with it),
+// and the keyboard reaches what the mouse does: Escape closes, F1 opens Help, Ctrl+End and
+// Ctrl+Home scroll the page, and the CSV window starts on Browse.
+TEST_F(DesktopTest, ownedWindowsAnswerTheKeyboard) {
+    std::string page = "<html><body>";
+    for (int i = 0; i < 300; ++i)
+        page += "<p>Line " + std::to_string(i) + "</p>";
+    writeFile(dir.file("velloran.htm"), page + "</body></html>");
+
+    child<QAction>("cmdImportPromptsFromCSV")->trigger();
+    qtui::CsvImportWindow* csv = app->csvImportWindow();
+    ASSERT_TRUE(csv->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(csv->parentWidget(), window);
+    ASSERT_NE(csv->windowHandle(), nullptr);
+    EXPECT_EQ(csv->windowHandle()->transientParent(), window->windowHandle());
+    EXPECT_EQ(csv->focusWidget(), child<QPushButton>(csv, "cmdBrowse"));
+
+    QTest::keyClick(child<QPushButton>(csv, "cmdBrowse"), Qt::Key_F1);
+    qtui::HelpWindow* help = app->helpWindow();
+    ASSERT_TRUE(help->isVisible()) << "F1 in the CSV window";
+    QApplication::processEvents();
+    EXPECT_EQ(help->windowHandle()->transientParent(), window->windowHandle());
+    QScrollBar* bar = browser(help)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(browser(help), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(browser(help), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    help->close();
+
+    QTest::keyClick(child<QPushButton>(csv, "cmdBrowse"), Qt::Key_Escape);
+    EXPECT_FALSE(csv->isVisible());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
