@@ -83,9 +83,17 @@ void ShowProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form&
     host.showForm(splash, false);
 }
 
+void SetProgressTotal(frmSplashScreen& splash, long total) {
+    splash.lblTotal.Caption = total > 0 ? "of " + std::to_string(total) : std::string();
+    splash.prgPrompts.Value = 0;
+    splash.prgPrompts.Max = total;
+    splash.cmdCancel.Enabled = true;
+}
+
 void UpdateProgressCount(forms::Host& host, frmSplashScreen& splash, long count) {
     splash.lblPromptCount.Caption = platform::withSignBlank(count);
-    host.progress(text::kCountCaption + std::to_string(count));
+    splash.prgPrompts.Value = count;
+    host.progressCount(text::kCountCaption, count, splash.prgPrompts.Max);
 }
 
 void HideProgressWindow(forms::Host& host, frmSplashScreen& splash) {
@@ -134,6 +142,8 @@ void EndBatchRun(forms::Host& host, frmSplashScreen& splash,
     CreatePromptsStep(host, [&] { host.setBusy(false); });
     CreatePromptsStep(host, [&] { HideProgressWindow(host, splash); });
     CreatePromptsStep(host, [&] { CompletionOffer(host); });
+    if (platform::stopRequested() && platform::stopSignal() == 0)
+        platform::clearStopRequest();
 }
 
 } // namespace batch

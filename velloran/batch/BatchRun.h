@@ -41,6 +41,10 @@ void CloseBatchLog();
 // Shows the progress window over the owner: 1500 twips right of and 2000 twips below its top
 // left corner, above the other windows, leaving every window enabled.
 void ShowProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form& owner);
+// Starts a run of `total` prompts or rows (0 when not known): "of TOTAL" beside the count
+// (which keeps the last run's number until the first prompt is counted), the bar at 0, and
+// Cancel ready.
+void SetProgressTotal(frmSplashScreen& splash, long total);
 // Sets the count (" 12": the blank where a sign would stand) and repaints it at once.
 void UpdateProgressCount(forms::Host& host, frmSplashScreen& splash, long count);
 void HideProgressWindow(forms::Host& host, frmSplashScreen& splash);
@@ -85,7 +89,8 @@ template <typename Work> void CreatePromptsStep(forms::Host& host, Work&& work) 
 void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>& lock);
 
 // The closing steps of Create Prompts, each one such step: the end of the batch's work, the
-// busy pointer off, the progress window hidden, then the offer to view the log.
+// busy pointer off, the progress window hidden, then the offer to view the log. A Cancel of
+// this run is forgotten afterwards, so that the next run goes ahead; a signal's stop is kept.
 void EndBatchRun(forms::Host& host, frmSplashScreen& splash,
                  std::optional<platform::WorkingFolderLock>& lock);
 

@@ -13,6 +13,7 @@
 #include "TextFile.h"
 #include "WorkingFolderLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -30,6 +31,16 @@ std::string resolveAgainst(const std::string& file, const std::string& csvPath) 
     if (file.empty() || p.is_absolute())
         return file;
     return (std::filesystem::absolute(csvPath).parent_path() / p).lexically_normal().string();
+}
+
+// The rows after the header, each one counted as the run counts it.
+long RowCount(platform::TextFileReader file) {
+    long rows = -1;
+    while (!file.atEnd()) {
+        file.readLine();
+        ++rows;
+    }
+    return std::max(rows, 0L);
 }
 
 } // namespace
@@ -111,9 +122,11 @@ void frmImportFromCSV::cmdCreatePrompts_Click() {
     });
     // The summary, like the offer after it, comes once the log is closed and the folder free.
     EndBatchWork(host_, lock);
+    // A stopped run says so: "Done." would claim every row was processed.
     if (run_.completed)
         host_.messageBox(
-            "Done. " + platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
+            std::string(platform::stopRequested() ? "Stopped. " : "Done. ") +
+            platform::withSignBlank(static_cast<long>(run_.rows)) + " rows processed, " +
             platform::withSignBlank(static_cast<long>(run_.good)) + " of them were good.");
     EndBatchRun(host_, splash_, lock);
 }
@@ -159,6 +172,7 @@ void frmImportFromCSV::ImportCSVRows(const std::string& path, const std::string&
     };
     try {
         platform::TextFileReader file = platform::TextFileReader::fromBytes(bytes);
+        SetProgressTotal(splash_, RowCount(file));
         file.readLine(); // the header
         // A stop request ends the rows between two of them; the row being built when it came
         // is rolled back by its construction.

@@ -275,6 +275,7 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
     step([&] { run_.promptCounter = 0; });
     step([&] { ShowProgressWindow(host_, splash_, *this); });
     step([&] { OpenBatchLog(text::kVantorLog); });
+    step([&] { SetProgressTotal(splash_, CountPrompts()); });
     step([&] { ScanPromptFolder(txtPromptPath.Text); });
     step([&] { ScanPromptFolder(defaultConfigurationPath()); });
     if (platform::stopRequested())
@@ -284,6 +285,27 @@ void frmImportVantorPrompts::cmdCreatePrompts_Click() {
         });
     EndBatchRun(host_, splash_, lock);
     batchMode.reset();
+}
+
+long frmImportVantorPrompts::CountPrompts() {
+    // The run's own state comes back however the walk ends: a run left in dry-run mode would
+    // build nothing.
+    struct Restore {
+        frmImportVantorPrompts& form;
+        Run run;
+        std::optional<VantorDryRun> dryRun;
+        ~Restore() {
+            form.counting_ = false;
+            form.dryRun_ = std::move(dryRun);
+            form.run_ = run;
+        }
+    } restore{*this, run_, std::move(dryRun_)};
+    dryRun_.emplace();
+    counting_ = true;
+    run_ = {};
+    ScanPromptFolder(txtPromptPath.Text);
+    ScanPromptFolder(defaultConfigurationPath());
+    return run_.promptCounter;
 }
 
 void frmImportVantorPrompts::ScanPromptFolder(const std::string& folder) {
@@ -380,7 +402,8 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
             return;
         }
         ++run_.promptCounter;
-        step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
+        if (!counting_)
+            step([&] { UpdateProgressCount(host_, splash_, run_.promptCounter); });
         std::string name = section.name;
         if (!section.validName) {
             ++run_.invalid;

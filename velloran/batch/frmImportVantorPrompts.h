@@ -110,6 +110,8 @@ class frmImportVantorPrompts : public forms::Form {
 
   private:
     std::string selectedCode() const;
+    // The prompts a run would build over both trees, counted by a dry run that reports nothing.
+    long CountPrompts();
     // Walks one folder; top is the root of a tree, which may be missing without a word.
     void scanFolder(const std::string& folder, bool top);
     // Writes an indented "(error)" line to the log and counts an unreadable folder or file.
@@ -129,6 +131,7 @@ class frmImportVantorPrompts : public forms::Form {
     std::string root_; // the product's root, absolute when configured, with its separator
     Run run_;
     std::optional<VantorDryRun> dryRun_;
+    bool counting_ = false; // CountPrompts' walk: no progress shown
     PromptBackup* backup_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "frmSplashScreen.h"
 
 #include "BatchRun.h"
+#include "Interrupt.h"
 #include "WorkingFolderLock.h"
 
 namespace batch {
@@ -9,6 +10,12 @@ frmSplashScreen::frmSplashScreen() {
     Caption = forms::kAppTitle;
     Label1.Caption = "Prompts processed:";
     lblPromptCount.Caption = "0";
+    cmdCancel.Caption = "Cancel";
+}
+
+void frmSplashScreen::cmdCancel_Click() {
+    platform::requestStop();
+    cmdCancel.Enabled = false; // the run stops at the end of the prompt being built
 }
 
 std::function<void(const std::string&)>

@@ -3,6 +3,8 @@
 #include "Process.h"
 #include "WorkingFolderLock.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
@@ -42,6 +44,45 @@ void ConsoleHost::progress(const std::string& line) {
     // Carriage return, the line, and erase to the end of the terminal line.
     messages_ << "\r" << line << "\x1b[K" << std::flush;
     progressShowing_ = true;
+}
+
+namespace {
+
+// 0:42, 12:05, 1:02:03.
+std::string clockTime(long seconds) {
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+    return text;
+}
+
+} // namespace
+
+void ConsoleHost::progressCount(const std::string& caption, long done, long total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (total != countTotal_ || done < countDone_) {
+        countStart_ = now;
+        countFirst_ = done;
+    }
+    countTotal_ = total;
+    countDone_ = done;
+    std::string line = caption + std::to_string(done);
+    if (total > 0)
+        line += " of " + std::to_string(total);
+    const double seconds = std::chrono::duration<double>(now - countStart_).count();
+    const long counted = done - countFirst_;
+    if (counted > 0 && seconds >= 0.5) {
+        const double rate = counted / seconds;
+        char text[32];
+        std::snprintf(text, sizeof text, ", %.1f a second", rate);
+        line += text;
+        if (total > done)
+            line += ", " + clockTime(static_cast<long>(std::ceil((total - done) / rate))) + " left";
+    }
+    progress(line);
 }
 
 void ConsoleHost::endProgressLine() {

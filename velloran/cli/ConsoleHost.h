@@ -4,6 +4,7 @@
 
 #include "Host.h"
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -33,6 +34,9 @@ class ConsoleHost : public forms::Host {
     // Rewrites the progress line in place, when progress lines are on. The line that says a
     // construction waits for another process is printed on a line of its own, always.
     void progress(const std::string& line) override;
+    // "Prompts processed: 12 of 300, 4.2 a second, 1:09 left": the rate and the time left are
+    // measured from the first count of the run.
+    void progressCount(const std::string& caption, long done, long total) override;
     // Ends a progress line that is showing, so that the next output starts on a new line.
     void endProgressLine();
 
@@ -47,6 +51,11 @@ class ConsoleHost : public forms::Host {
     std::ostream& messages_;
     bool progressShowing_ = false;
     std::string waitingShown_; // the waiting line last printed, until other progress comes
+    // The run being counted: its total, the last count, and when and at which count it began.
+    long countTotal_ = -1;
+    long countDone_ = 0;
+    long countFirst_ = 0;
+    std::chrono::steady_clock::time_point countStart_;
 };
 
 } // namespace cli

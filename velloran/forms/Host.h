@@ -94,6 +94,13 @@ class Host {
     // A long run says how far it got. The window repaints its views (and takes no user input
     // until the run ends); the command line shows the line on a terminal.
     virtual void progress(const std::string& /*line*/) {}
+    // A batch's count: `done` of `total` prompts (total 0 when not known). By default the
+    // line "CAPTIONdone of total" goes to progress(); the command line adds the rate and the
+    // time left.
+    virtual void progressCount(const std::string& caption, long done, long total) {
+        progress(caption + std::to_string(done) +
+                 (total > 0 ? " of " + std::to_string(total) : std::string()));
+    }
 };
 
 } // namespace forms

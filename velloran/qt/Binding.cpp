@@ -13,10 +13,12 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace qtui {
 namespace {
@@ -110,6 +112,18 @@ bool Bindings::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::Close && close_)
         close_();
     return QObject::eventFilter(watched, event);
+}
+
+void Bindings::bind(QProgressBar* widget, const forms::ProgressCount& control) {
+    onShow([widget, &control] {
+        showControl(widget, control);
+        // Without a total the bar shows that work goes on, not how much is left.
+        const int max = static_cast<int>(std::max(control.Max, 0L));
+        if (widget->maximum() != max)
+            widget->setRange(0, max);
+        if (max > 0 && widget->value() != static_cast<int>(control.Value))
+            widget->setValue(static_cast<int>(std::min(control.Value, control.Max)));
+    });
 }
 
 void Bindings::bindTitle(const std::string& caption) {

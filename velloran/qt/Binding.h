@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -57,6 +58,7 @@ class Bindings : public QObject {
     void bind(QLabel* widget, const forms::Label& control);
     // The picture is loaded when its file name changes, not at every showing.
     void bind(QLabel* widget, const forms::Picture& control);
+    void bind(QProgressBar* widget, const forms::ProgressCount& control);
     void bind(QRadioButton* widget, forms::OptionButton& control);
     void bind(QCheckBox* widget, forms::CheckBox& control);
     // The user's choice sets ListIndex; connect a handler to activated after this binding, so

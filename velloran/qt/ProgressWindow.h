@@ -1,6 +1,7 @@
-// The Qt view of a batch run's progress window: "Prompts processed:" and the count in a frame,
-// without border or title bar, and above them the line that says the run waits for another. It
-// shows above the importer windows, never takes the focus and blocks nothing.
+// The Qt view of a batch run's progress window: "Prompts processed:", the count and the total
+// in a frame, a progress bar and Cancel below them, and above them the line that says the run
+// waits for another. It has no border or title bar and shows above the importer windows. It
+// takes the focus, so that Escape means Cancel, and Cancel is the one input a run accepts.
 #pragma once
 
 #include "FormView.h"
@@ -9,6 +10,8 @@
 
 class QGroupBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace batch {
 class frmSplashScreen;
@@ -22,16 +25,20 @@ class ProgressWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    // Sizes the window and places the labels from the form's twips at the screen's dpi.
+    // Sizes the window and places the controls from the form's twips at the screen's dpi.
     void place();
 
     FormView<batch::frmSplashScreen> view_;
     QGroupBox* frame1_;
     QLabel* label1_;
     QLabel* lblPromptCount_;
+    QLabel* lblTotal_;
     QLabel* lblWaiting_;
+    QProgressBar* prgPrompts_;
+    QPushButton* cmdCancel_;
 };
 
 } // namespace qtui

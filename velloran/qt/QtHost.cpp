@@ -17,8 +17,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QThread>
+#include <QWindow>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -89,13 +92,28 @@ bool isUserInput(const QEvent* event) {
     }
 }
 
+// True for input to a window that takes it while a run goes on, whether the event is the
+// widget's or its native window's (which sees it first).
+bool takesInputWhileRunning(QObject* watched) {
+    QWidget* window = nullptr;
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        window = widget->window();
+    else if (auto* native = qobject_cast<QWindow*>(watched))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == native)
+                window = top;
+    return window && window->property(QtHost::kTakesInputWhileRunning).toBool() &&
+           window->isVisible();
+}
+
 } // namespace
 
 bool QtHost::eventFilter(QObject* watched, QEvent* event) {
     // A window closing itself through the host is no user input; the window manager's close
     // button is (it arrives spontaneous).
     if (running() && messageBoxDepth_ == 0 && isUserInput(event) &&
-        (event->type() != QEvent::Close || event->spontaneous())) {
+        (event->type() != QEvent::Close || event->spontaneous()) &&
+        (event->type() == QEvent::Close || !takesInputWhileRunning(watched))) {
         event->ignore();
         return true;
     }
@@ -256,8 +274,17 @@ void QtHost::placeForm(forms::Form& form, forms::Form& owner, int leftTwips, int
         return;
     const double dpi = ownerView->logicalDpiX();
     const QPoint origin = ownerView->frameGeometry().topLeft();
-    view->move(origin.x() + twipsToPixels(leftTwips, dpi),
-               origin.y() + twipsToPixels(topTwips, dpi));
+    int x = origin.x() + twipsToPixels(leftTwips, dpi);
+    int y = origin.y() + twipsToPixels(topTwips, dpi);
+    // Moved inside the owner's screen where it would fall outside it: a window half off the
+    // screen shows a strip of nothing.
+    if (QScreen* screen = ownerView->screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = view->frameGeometry().size();
+        x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+        y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    }
+    view->move(x, y);
 }
 
 void QtHost::setClipboardWave(const std::vector<unsigned char>& bytes) {

@@ -47,6 +47,9 @@ class QtHost : public QObject, public forms::Host {
     void refreshViews();
     // True while a run holds the busy pointer.
     bool running() const { return busyDepth_ > 0; }
+    // A window with this property set takes input while a handler runs (the progress window's
+    // Cancel); every other window takes none.
+    static constexpr const char* kTakesInputWhileRunning = "takesInputWhileRunning";
     // True once a handler ended the program; the event loop has been told to end, or, when it
     // was not running yet, is not to be entered.
     bool programEnded() const { return ended_; }

@@ -1,5 +1,6 @@
 #include "frmImportFromCSV.h"
 #include "BatchFixture.h"
+#include "Interrupt.h"
 
 #include <csignal>
 #include <fstream>
@@ -175,6 +176,53 @@ TEST_F(CsvImportTest, validRowsAreBuiltAndEveryRowIsLogged) {
     EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
     EXPECT_EQ(decodeTty(work.file("quoted.wav")), "CALL 555, THEN PRESS 1");
     EXPECT_EQ(decodeTty(work.file("EXISTING.wav")), "REPLACED");
+}
+
+// The progress window counts "of" the rows, and its Cancel stops the run as an interrupt does:
+// the row being built is rolled back, the log says where the run stopped, the summary says
+// it stopped and counts what was built, the offer to view the log still follows, and the next
+// run goes ahead.
+TEST_F(CsvImportTest, cancelStopsTheRunAfterTheRowsBuiltSoFar) {
+    useStandInSegjoin();
+    writeFile(work.file("c.wav"), "old c");
+    choose("FILE, TEXT\r\na.wav, A\r\nb.wav, B\r\nc.wav, C\r\nd.wav, D\r\n");
+    // c's run cannot end by itself before the Cancel.
+    ScopedEnv slow("SEGJOIN_STANDIN_SLOW", work.file("c.wav").c_str());
+    ScopedEnv delay("SEGJOIN_STANDIN_DELAY", "30");
+    struct ClearStop {
+        ~ClearStop() { platform::clearStopRequest(); }
+    } clearStop;
+    std::vector<std::string> totals;
+    // Cancel is pressed once b is counted; c, being built, is rolled back and counted.
+    host.onProgress = [&] {
+        totals.push_back(splash.lblTotal.Caption);
+        if (splash.lblPromptCount.Caption == " 2" && splash.cmdCancel.Enabled)
+            splash.cmdCancel_Click();
+    };
+    form->cmdCreatePrompts_Click();
+
+    EXPECT_EQ(totals, (std::vector<std::string>{"of 4", "of 4", "of 4"}));
+    EXPECT_EQ(splash.prgPrompts.Max, 4);
+    EXPECT_EQ(readFile(work.file("c.wav")), "old c");
+    EXPECT_FALSE(fs::exists(work.path() / "d.wav"));
+    const std::string log = csvLog();
+    EXPECT_NE(log.find("(error) Stopped at row 3\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("d.wav"), std::string::npos) << log;
+    EXPECT_EQ(
+        host.messageTexts(),
+        (std::vector<std::string>{"Stopped.  3 rows processed,  2 of them were good.", kDone}));
+    EXPECT_FALSE(platform::stopRequested()) << "a Cancel holds for its own run only";
+    EXPECT_EQ(decodeTty(work.file("a.wav")), "A");
+    EXPECT_EQ(decodeTty(work.file("b.wav")), "B");
+
+    // The next run builds every row.
+    host.onProgress = nullptr;
+    host.messages.clear();
+    ScopedEnv fast("SEGJOIN_STANDIN_SLOW", "");
+    form->cmdCreatePrompts_Click();
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{"Done.  4 rows processed,  4 of them were good.", kDone}));
+    EXPECT_EQ(decodeTty(work.file("d.wav")), "D");
 }
 
 TEST_F(CsvImportTest, withoutAFileNothingRunsAndNoLogIsTouched) {

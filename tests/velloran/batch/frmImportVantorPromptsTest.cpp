@@ -180,7 +180,7 @@ TEST_F(VantorTest, everyPromptReplacesItsRecordingInPlaceSubfoldersFirst) {
               (std::vector<std::string>{"Main.WAV", "Menu.wav", "deep", "prompt.INI"}));
     // The count runs on over both trees.
     EXPECT_EQ(form->lastRun().promptCounter, 5);
-    EXPECT_EQ(host.progressLines.back(), "Prompts processed: 5");
+    EXPECT_EQ(host.progressLines.back(), "Prompts processed: 5 of 5");
     EXPECT_EQ(splash.lblPromptCount.Caption, " 5");
     EXPECT_EQ(host.messageTexts(), std::vector<std::string>{kDone});
     EXPECT_FALSE(main->bBatchMode());

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -19,6 +22,31 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
     host.endProgressLine(); // nothing showing: no empty line
     EXPECT_EQ(err.str(), "\rPrompts processed: 1\x1b[K\rPrompts processed: 2\x1b[K\n"
                          "Done.  2 rows processed,  2 of them were good.\n");
+}
+
+// A batch's count shows "of" its total, and once it has run for a moment the rate and the
+// time left, measured from the run's first count.
+TEST(ConsoleHost, countShowsTheTotalTheRateAndTheTimeLeft) {
+    std::ostringstream err;
+    cli::ConsoleHost host(err);
+    host.showProgress = true;
+    host.progressCount("Prompts processed: ", 1, 10);
+    EXPECT_EQ(err.str(), "\rPrompts processed: 1 of 10\x1b[K");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    err.str("");
+    host.progressCount("Prompts processed: ", 4, 10);
+    // 3 prompts in 0.6 s or a little more: 6 left take 2 s or a little more.
+    EXPECT_TRUE(
+        std::regex_match(err.str(), std::regex("\rPrompts processed: 4 of 10, [1-5]\\.[0-9] a "
+                                               "second, 0:0[2-6] left\x1b\\[K")))
+        << err.str();
+    err.str("");
+    host.progressCount("Prompts processed: ", 10, 10);
+    EXPECT_EQ(err.str().find("left"), std::string::npos) << err.str();
+    // A run of unknown length counts alone.
+    err.str("");
+    host.progressCount("Prompts processed: ", 1, 0);
+    EXPECT_EQ(err.str(), "\rPrompts processed: 1\x1b[K");
 }
 
 // The lock repeats its notice while it waits; it is printed once per wait, on its own line,

@@ -4,6 +4,7 @@
 #include "CsvImportWindow.h"
 #include "DesktopApp.h"
 #include "HelpWindow.h"
+#include "Interrupt.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "ProgressWindow.h"
@@ -39,6 +40,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -856,13 +858,15 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     EXPECT_EQ(button("cmdExit")->text(), "Exit");
     EXPECT_EQ(csvWindow->minimumSize(), csvWindow->maximumSize()) << "a fixed-size window";
 
-    // The progress window: no title bar, never activated, laid out in twips.
+    // The progress window: no title bar, laid out in twips, and it takes the focus for its
+    // Cancel.
     qtui::ProgressWindow* progress = app->progressWindow();
     EXPECT_TRUE(progress->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(progress->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(progress->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_EQ(child<QPushButton>(progress, "cmdCancel")->text(), "Cancel");
     const double dpi = progress->logicalDpiX();
     auto px = [dpi](int twips) { return qtui::twipsToPixels(twips, dpi); };
-    EXPECT_EQ(progress->size(), QSize(px(5325), px(900)));
+    EXPECT_EQ(progress->size(), QSize(px(5325), px(1560)));
     EXPECT_EQ(child<QGroupBox>(progress, "Frame1")->geometry(), progress->rect());
     const QRect caption = child<QLabel>(progress, "Label1")->geometry();
     EXPECT_EQ(caption.topLeft(), QPoint(px(720), px(420)));
@@ -891,6 +895,10 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     EXPECT_EQ(progressAt, expectedAt);
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(countLabel->text(), " 2");
+    EXPECT_EQ(child<QLabel>(progress, "lblTotal")->text(), "of 2");
+    EXPECT_GT(child<QLabel>(progress, "lblTotal")->x(), countLabel->geometry().right());
+    EXPECT_EQ(child<QProgressBar>(progress, "prgPrompts")->maximum(), 2);
+    EXPECT_EQ(child<QProgressBar>(progress, "prgPrompts")->value(), 2);
     EXPECT_EQ(child<QLabel>(progress, "Label1")->text(), "Prompts processed:");
     // On the caption's line, at its place or (with a wider font) right after the caption.
     EXPECT_EQ(countLabel->y(), caption.y());
@@ -932,6 +940,66 @@ TEST_F(CsvWindowTest, aWaitShowsInTheProgressWindow) {
     EXPECT_EQ(messages, (std::vector<std::string>{kDone, kViewLog}));
     EXPECT_EQ(waiting->text(), "");
 }
+
+// Cancel, clicked or by Escape, is the one input a run takes: the rows built so far stay
+// whole, the row being built keeps its old file, the rest are untouched, the summary says the
+// run stopped, and the offer to view the log still follows. The progress window stays on the
+// screen when the CSV window is at its bottom.
+class CsvCancelTest : public CsvWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CsvCancelTest, stopsTheRunBetweenRows) {
+    const bool byEscape = GetParam();
+    const int rows = 40;
+    std::string content = "FILE, TEXT\r\n";
+    for (int i = 0; i < rows; ++i)
+        content += "p" + std::to_string(i) + ".wav, Row " + std::to_string(i) + "\r\n";
+    writeFile(csv, content);
+    QTest::mouseClick(child<QPushButton>(csvWindow, "cmdBrowse"), Qt::LeftButton);
+    const QRect screen = csvWindow->screen()->availableGeometry();
+    csvWindow->move(screen.left(), screen.bottom() + 1 - csvWindow->frameGeometry().height());
+    QApplication::processEvents();
+
+    qtui::ProgressWindow* progress = app->progressWindow();
+    auto* countLabel = child<QLabel>(progress, "lblPromptCount");
+    auto* cancel = child<QPushButton>(progress, "cmdCancel");
+    bool pressed = false;
+    QRect progressFrame;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || !progress->isVisible() || countLabel->text().trimmed().toInt() < 3)
+            return;
+        pressed = true;
+        progressFrame = progress->frameGeometry();
+        if (byEscape)
+            QTest::keyClick(cancel, Qt::Key_Escape);
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    poll.start();
+    QTest::mouseClick(button("cmdCreatePrompts"), Qt::LeftButton);
+    poll.stop();
+
+    ASSERT_TRUE(pressed) << "Cancel was never pressed";
+    EXPECT_TRUE(screen.contains(progressFrame)) << "the progress window is off the screen";
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("Stopped. ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1], kViewLog);
+    int built = 0;
+    for (int i = 0; i < rows; ++i) {
+        const std::string file = csvDir.file("p" + std::to_string(i) + ".wav");
+        if (!fs::exists(file))
+            continue;
+        ++built;
+        EXPECT_EQ(decodeTty(file), " ROW " + std::to_string(i)) << file; // translated
+    }
+    EXPECT_GE(built, 3);
+    EXPECT_LT(built, rows) << "Cancel did not stop the run";
+    EXPECT_FALSE(platform::stopRequested());
+    EXPECT_FALSE(host.running());
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickOrEscape, CsvCancelTest, ::testing::Bool());
 
 // A click that arrives while a run is busy is dropped: Exit does not close the window in the
 // middle of the run, and Create Prompts does not start a second run inside the first.
