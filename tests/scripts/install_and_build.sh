@@ -17,9 +17,9 @@ for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTR
 done
 [ ! -e "$prefix/velloran.portable" ] || { echo "the install is marked portable"; exit 1; }
 # The install is exactly the shipped part of the program's own list: programs, libraries,
-# help, pictures, tables, segment set, silences and tics.
+# help, pictures, tables, segment set, silences, their originals and tics.
 list="$(dirname "${BASH_SOURCE[0]}")/../../velloran/platform/ProgramFiles.txt"
-shipped="$(awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|tic)$/ {print $1}' "$list" | sort)"
+shipped="$(awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|original|tic)$/ {print $1}' "$list" | sort)"
 installed="$(cd "$prefix" && find . -mindepth 1 -printf '%P\n' | sort)"
 [ "$shipped" = "$installed" ] || {
   diff <(echo "$shipped") <(echo "$installed")
