@@ -1,6 +1,8 @@
 // Writes the tic files, the blank character and the two silences into a folder.
 //   generate_data FOLDER
-// All files are 8000 Hz, 16-bit mono PCM WAV.
+// All files are 8000 Hz, 16-bit mono PCM WAV. The blank and the silences are written twice:
+// NAME.wav, which an alphabet build in another encoding replaces, and NAME-pcm16.wav, the
+// untouched original every alphabet build starts from.
 #include <cmath>
 #include <cstdio>
 #include <sndfile.h>
@@ -59,6 +61,12 @@ bool write(const std::string& path, const Samples& s) {
     return ok;
 }
 
+// The file and its untouched original.
+bool writeWithOriginal(const std::string& dir, const std::string& stem, const Samples& s) {
+    const bool ok = write(dir + stem + ".wav", s);
+    return write(dir + stem + "-pcm16.wav", s) && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -83,14 +91,14 @@ int main(int argc, char** argv) {
         append(blank, tone(kSpaceHz, bit45));
     for (int i = 0; i < 2; ++i)
         append(blank, tone(kMarkHz, bit45));
-    ok = write(dir + "BlankChar.wav", blank) && ok;
+    ok = writeWithOriginal(dir, "BlankChar", blank) && ok;
 
     // Lead-in: a short silence, then steady mark so a receiver locks on before the first
     // start bit (a start bit straight out of silence is misframed by common decoders).
     Samples lead(kSampleRate / 10, 0);
     append(lead, tone(kMarkHz, kSampleRate * 3 / 10));
-    ok = write(dir + "smallsilence.wav", lead) && ok;
+    ok = writeWithOriginal(dir, "smallsilence", lead) && ok;
 
-    ok = write(dir + "silence.wav", Samples(kSampleRate, 0)) && ok;
+    ok = writeWithOriginal(dir, "silence", Samples(kSampleRate, 0)) && ok;
     return ok ? 0 : 1;
 }

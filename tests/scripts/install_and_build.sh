@@ -17,9 +17,9 @@ for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTR
 done
 [ ! -e "$prefix/velloran.portable" ] || { echo "the install is marked portable"; exit 1; }
 # The install is exactly the shipped part of the program's own list: programs, libraries,
-# help, pictures, tables, segment set, silences and tics.
+# help, pictures, tables, segment set, silences, their originals and tics.
 list="$(dirname "${BASH_SOURCE[0]}")/../../velloran/platform/ProgramFiles.txt"
-shipped="$(awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|tic)$/ {print $1}' "$list" | sort)"
+shipped="$(awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|original|tic)$/ {print $1}' "$list" | sort)"
 installed="$(cd "$prefix" && find . -mindepth 1 -printf '%P\n' | sort)"
 [ "$shipped" = "$installed" ] || {
   diff <(echo "$shipped") <(echo "$installed")
@@ -62,6 +62,14 @@ run alphabet --rate 50 >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --ra
 run build --no-translation -o "$home/out/fifty.wav" "FIFTY 50" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a build at 50 baud"; }
 run alphabet --rate 45.45 >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --rate 45.45"; }
 run build --no-translation -o "$home/out/back.wav" "BACK 45" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a build back at 45.45 baud"; }
+# A µ-law set: its prompts are µ-law (format tag 7); 16-bit again gives the install's silences.
+run alphabet --encoding ulaw >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --encoding ulaw"; }
+run build --no-translation -o "$home/out/ulaw.wav" "MU LAW" >"$dir/out" 2>&1 || { cat "$dir/out"; fail "a build from a mu-law set"; }
+[ "$(od -An -tu2 -j20 -N2 "$home/out/ulaw.wav" | tr -d ' ')" = 7 ] || fail "the prompt from a mu-law set is not mu-law"
+run alphabet --encoding pcm16 >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --encoding pcm16"; }
+for f in BlankChar.wav silence.wav smallsilence.wav; do
+  cmp -s "$prefix/$f" "$work/$f" || fail "$f is not the install's again after a 16-bit build"
+done
 
 after="$(snapshot)"
 [ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after"); fail "the install changed"; }
@@ -86,4 +94,5 @@ check "$home/out/row1.wav" "FIRST ROW"
 check "$home/out/row2.wav" "SECOND ROW"
 check "$home/out/fifty.wav" "FIFTY 50" "--baudot -M 1400 -S 1800 --stopbits 2 50"
 check "$home/out/back.wav" "BACK 45"
+check "$home/out/ulaw.wav" "MU LAW"
 echo "ok: the installed program worked for a normal user in $work and left the install as it was"

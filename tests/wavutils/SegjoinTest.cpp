@@ -271,6 +271,70 @@ TEST_F(SegjoinTest, aWritableRecordingInAFolderThatCannotBeWrittenIsOverwrittenI
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "the temporary and the kept original are gone";
 }
 
+std::string le(uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+// An 8 kHz mono G.711 WAV file as telephone systems write it (an 18-byte format chunk and a
+// fact chunk), or in the plainer form some tools write (a 16-byte format chunk, no fact).
+std::string g711Wave(int tag, const std::string& codes, bool plain) {
+    const std::string fmt = le(static_cast<uint32_t>(tag), 2) + le(1, 2) + le(8000, 4) +
+                            le(8000, 4) + le(1, 2) + le(8, 2) + (plain ? "" : le(0, 2));
+    std::string body = "WAVEfmt " + le(static_cast<uint32_t>(fmt.size()), 4) + fmt;
+    if (!plain)
+        body += "fact" + le(4, 4) + le(static_cast<uint32_t>(codes.size()), 4);
+    body += "data" + le(static_cast<uint32_t>(codes.size()), 4) + codes;
+    if (codes.size() & 1)
+        body += '\0';
+    return "RIFF" + le(static_cast<uint32_t>(body.size()), 4) + body;
+}
+
+// µ-law and A-law sources of one encoding are joined as their bytes, with or without a fact
+// chunk, and segjoin never loads libsndfile for them; a source in another encoding still joins,
+// converted through libsndfile (which the loader's trace then shows, so the probe can fail).
+TEST_F(SegjoinTest, g711SourcesAreJoinedAsTheirBytesWithoutLibsndfile) {
+    const std::map<std::string, std::string> traceLoads{{"SEGJOIN_TRACE_INI", ini},
+                                                        {"LD_DEBUG", "libs"}};
+    const auto loadsLibsndfile = [](const RunResult& r) {
+        return r.err.find("libsndfile") != std::string::npos;
+    };
+    const std::string first("\x00\x7f\x80\xff\x12", 5), second("\x34\xd5", 2);
+    for (const int tag : {7, 6}) {
+        SCOPED_TRACE(tag == 7 ? "mu-law" : "A-law");
+        writeFile(dir.file("a.wav"), g711Wave(tag, first, false));
+        writeFile(dir.file("b.wav"), g711Wave(tag, second, true));
+        RunResult r = run({binDir() + "/segjoin", dir.file("a.wav"), dir.file("b.wav"),
+                           dir.file("a.wav"), dir.file("out.wav")},
+                          traceLoads);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_FALSE(loadsLibsndfile(r)) << r.err;
+        EXPECT_EQ(readFile(dir.file("out.wav")), g711Wave(tag, first + second + first, false));
+        const WavData read = readWav(dir.file("out.wav")); // libsndfile reads what was written
+        EXPECT_EQ(read.format & 0xFFFF, tag == 7 ? 0x10 /* ULAW */ : 0x11 /* ALAW */);
+        EXPECT_EQ(read.samples.size(), 12u);
+
+        // A 16-bit source after a G.711 one is converted into its codes; a G.711 source after
+        // a 16-bit one is decoded into 16-bit samples.
+        r = run(
+            {binDir() + "/segjoin", dir.file("a.wav"), dir.file("one.wav"), dir.file("mixed.wav")},
+            traceLoads);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_TRUE(loadsLibsndfile(r)) << "the probe sees libsndfile loaded when it is";
+        EXPECT_EQ(readFile(dir.file("mixed.wav")).substr(20, 2), le(static_cast<uint32_t>(tag), 2));
+        EXPECT_EQ(readWav(dir.file("mixed.wav")).samples.size(), 8u);
+        ASSERT_EQ(segjoin({dir.file("one.wav"), dir.file("b.wav"), dir.file("mixed.wav")}).exitCode,
+                  0);
+        const WavData widened = readWav(dir.file("mixed.wav"));
+        EXPECT_EQ(widened.format & 0xFFFF, 0x0002 /* PCM_16 */);
+        ASSERT_EQ(widened.samples.size(), 5u);
+        // The last code, 0xD5, is A-law's smallest positive step and µ-law's 716.
+        EXPECT_EQ(widened.samples[4], (tag == 6 ? 8 : 716) * 65536);
+    }
+}
+
 TEST_F(SegjoinTest, laterSourceThatCannotBeCopiedIsNamed) {
     level(3);
     writeWav(dir.file("fast.wav"), {7 << 16}, 16000);

@@ -224,7 +224,7 @@ TEST(Sonalith, floatAndIntegerAudioConvertBothWays) {
     EXPECT_NEAR(samples[4] / 65536, -16384, 1);
 }
 
-TEST(Sonalith, encodingsOnlyLibsndfileReadsStillJoin) {
+TEST(Sonalith, extensibleFilesAndMixedEncodingsStillJoin) {
     TempDir dir;
     auto a = pcm16({1, -2, 3});
     writeWav(dir.file("a.wav"), a);
@@ -243,12 +243,33 @@ TEST(Sonalith, encodingsOnlyLibsndfileReadsStillJoin) {
     writeWav(dir.file("ulaw.wav"), pcm16({0, 8000}), 8000, 1, SF_FORMAT_ULAW);
     ASSERT_EQ(join({dir.file("a.wav"), dir.file("ext.wav")}, dir.file("o1.wav")), 0);
     EXPECT_EQ(readWav(dir.file("o1.wav")).samples, pcm16({1, -2, 3, 40, -50}));
-    // A destination in an encoding written only by libsndfile.
+    // A µ-law destination, written here, takes the 16-bit source as codes libsndfile makes.
     ASSERT_EQ(join({dir.file("ulaw.wav"), dir.file("a.wav")}, dir.file("o2.wav")), 0);
     WavData out = readWav(dir.file("o2.wav"));
     EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_ULAW);
     ASSERT_EQ(out.samples.size(), 5u);
     EXPECT_EQ(out.samples[0], 0);
+}
+
+// The G.711 files libsndfile writes are read here, and joined as their codes: the output's
+// audio is the sources' data chunks end to end.
+TEST(Sonalith, libsndfilesG711FilesJoinCodeForCode) {
+    TempDir dir;
+    // The audio of a file with one data chunk: the bytes after its heading.
+    const auto codes = [](const std::string& path, size_t count) {
+        const std::string wav = readFile(path);
+        const size_t data = wav.find("data");
+        return data == std::string::npos ? std::string("(no data)") : wav.substr(data + 8, count);
+    };
+    for (const int subtype : {SF_FORMAT_ULAW, SF_FORMAT_ALAW}) {
+        writeWav(dir.file("a.wav"), pcm16({0, 100, -100, 32767, -32768}), 8000, 1, subtype);
+        writeWav(dir.file("b.wav"), pcm16({-1, 1}), 8000, 1, subtype);
+        ASSERT_EQ(join({dir.file("a.wav"), dir.file("b.wav")}, dir.file("out.wav")), 0);
+        EXPECT_EQ(codes(dir.file("out.wav"), 7),
+                  codes(dir.file("a.wav"), 5) + codes(dir.file("b.wav"), 2))
+            << subtype;
+        EXPECT_EQ(readWav(dir.file("out.wav")).format, SF_FORMAT_WAV | subtype);
+    }
 }
 
 TEST(Sonalith, aDataChunkLongerThanTheFileIsRefusedAtAnySize) {

@@ -104,8 +104,13 @@ StagedSet::~StagedSet() {
     fs::remove_all(path_, ec);
 }
 
-void StagedSet::copyIn(const std::string& from, const std::string& name) const {
-    writeNew(path_ + "/" + name, readBytes(from));
+std::string StagedSet::copyIn(const std::string& from, const std::string& name,
+                              const Convert& convert) const {
+    std::string bytes = readBytes(from);
+    if (convert)
+        bytes = convert(bytes, from);
+    writeNew(path_ + "/" + name, bytes);
+    return bytes;
 }
 
 void StagedSet::commit(const std::vector<std::string>& names) {

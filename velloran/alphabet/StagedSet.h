@@ -10,6 +10,7 @@
 // complete and is removed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,12 @@ class StagedSet {
     // Where the files are built.
     const std::string& path() const { return path_; }
 
-    // Copies a file into the temporary folder under name. Throws a RuntimeError naming the
-    // file that could not be read or written.
-    void copyIn(const std::string& from, const std::string& name) const;
+    // Copies a file into the temporary folder under name, through convert when one is given
+    // (it takes the file's bytes and path). Returns what was written. Throws a RuntimeError
+    // naming the file that could not be read or written.
+    using Convert = std::function<std::string(const std::string& bytes, const std::string& from)>;
+    std::string copyIn(const std::string& from, const std::string& name,
+                       const Convert& convert = {}) const;
 
     // Puts the named files of the temporary folder in their places in the folder. Throws a
     // RuntimeError naming the file that could not be read or replaced.

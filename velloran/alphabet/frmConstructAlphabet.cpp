@@ -4,6 +4,7 @@
 #include "Process.h"
 #include "ProgramFiles.h"
 #include "ProgramFolder.h"
+#include "SetEncoding.h"
 #include "StagedSet.h"
 #include "Step.h"
 #include "SystemTexts.h"
@@ -27,6 +28,12 @@ const Rate kRates[] = {
     {&frmConstructAlphabet::optBaudot50, "spacetic50baud.wav", "marktic50baud.wav"},
     {&frmConstructAlphabet::optBaudot75, "spacetic75baud.wav", "marktic75baud.wav"},
     {&frmConstructAlphabet::optBaudot110, "spacetic110baud.wav", "marktic110baud.wav"},
+};
+
+const std::pair<forms::OptionButton frmConstructAlphabet::*, SetEncoding> kEncodings[] = {
+    {&frmConstructAlphabet::optPcm16, SetEncoding::Pcm16},
+    {&frmConstructAlphabet::optMuLaw, SetEncoding::MuLaw},
+    {&frmConstructAlphabet::optALaw, SetEncoding::ALaw},
 };
 
 // ITA2 with the US TTY figures: each character's elements from start to stop (S space,
@@ -74,12 +81,20 @@ class CurrentFolderBack {
     std::string folder_;
 };
 
-// Every file a build puts in place: the two tics it was made from, and the character files.
+// Every file a build puts in place: the two tics it was made from, the character files, the
+// blank and the silences.
 std::vector<std::string> builtFileNames() {
     std::vector<std::string> names{"spacetic.wav", "marktic.wav"};
     for (const std::string& name : SegmentFileNames())
         names.push_back(name);
+    for (const std::string& name : platform::programFileNames({platform::FileRole::Silence}))
+        names.push_back(name);
     return names;
+}
+
+// The untouched original of the blank or a silence: NAME-pcm16.wav for NAME.wav.
+std::string originalOf(const std::string& name) {
+    return name.substr(0, name.size() - 4) + "-pcm16.wav";
 }
 
 } // namespace
@@ -95,6 +110,10 @@ frmConstructAlphabet::frmConstructAlphabet(forms::Host& host) : host_(host) {
     optBaudot50.Caption = "Baudot - 50 baud";
     optBaudot75.Caption = "Baudot - 75 baud";
     optBaudot110.Caption = "Baudot - 110 baud";
+    Frame2.Caption = "Encoding";
+    optPcm16.Caption = "16-bit PCM";
+    optMuLaw.Caption = "8-bit µ-law";
+    optALaw.Caption = "8-bit A-law";
     cmdCreateAlphabet.Caption = "Create Alphabet";
     cmdExit.Caption = "Exit";
     lblWaiting.Caption = "";
@@ -104,6 +123,8 @@ frmConstructAlphabet::frmConstructAlphabet(forms::Host& host) : host_(host) {
 void frmConstructAlphabet::Form_Load() {
     optBaudot45.Value = true;
     optBaudot50.Value = optBaudot75.Value = optBaudot110.Value = false;
+    optPcm16.Value = true;
+    optMuLaw.Value = optALaw.Value = false;
 }
 
 void frmConstructAlphabet::AppendTic(int bSpace) {
@@ -153,8 +174,24 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
             break;
         }
     }
-    staged.copyIn(folder + "/" + spaceTic, "spacetic.wav");
-    staged.copyIn(folder + "/" + markTic, "marktic.wav");
+    // Without a chosen encoding the set is 16-bit PCM, as the tics are.
+    SetEncoding encoding = SetEncoding::Pcm16;
+    for (const auto& [option, value] : kEncodings)
+        if ((this->*option).Value)
+            encoding = value;
+    const auto encode = [encoding](const std::string& bytes, const std::string& from) {
+        return encodeWave(bytes, encoding, from);
+    };
+    // The tics are encoded once; segjoin then joins their bytes as they are.
+    staged.copyIn(folder + "/" + spaceTic, "spacetic.wav", encode);
+    staged.copyIn(folder + "/" + markTic, "marktic.wav", encode);
+    // The blank and the silences come from the program folder's untouched originals, never
+    // from the working folder's copies, which an earlier build may have encoded: any encoding
+    // can be built again from them, 16-bit PCM byte for byte.
+    std::vector<std::pair<std::string, std::string>> silences;
+    for (const std::string& name : platform::programFileNames({platform::FileRole::Silence}))
+        silences.emplace_back(
+            name, staged.copyIn(platform::programFolder() + "/" + originalOf(name), name, encode));
 
     // segjoin lies in the program folder, whichever folder the set is built for.
     const std::string segjoin = platform::programFolder() + "/segjoin";
@@ -198,6 +235,9 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
             platform::err::SegjoinFailed,
             platform::text::kSegjoinCouldNotBuild + std::to_string(failedRuns) + " of the " +
                 std::to_string(total) + " character files, the first was " + firstFailed);
+    // A silence that is the install's own again follows the install after an upgrade; an
+    // encoded one stays as built.
+    platform::recordInstalledCopies(folder, silences);
     staged.commit(names);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // The alphabet builder: makes the character files of the segment set from a mark tic and a
-// space tic at one of four rates.
+// space tic at one of four rates, in one of three encodings. The blank and the silences are
+// written with them, from the install's untouched originals in the set's encoding.
 #pragma once
 
 #include "Controls.h"
@@ -22,13 +23,17 @@ class frmConstructAlphabet : public forms::Form {
     explicit frmConstructAlphabet(forms::Host& host);
     const char* formName() const override { return "frmConstructAlphabet"; }
     std::vector<forms::Control*> controls() override {
-        return {&Frame1,       &optBaudot45,       &optBaudot50, &optBaudot75,
-                &optBaudot110, &cmdCreateAlphabet, &cmdExit,     &lblWaiting};
+        return {&Frame1,  &optBaudot45, &optBaudot50, &optBaudot75, &optBaudot110,
+                &Frame2,  &optPcm16,    &optMuLaw,    &optALaw,     &cmdCreateAlphabet,
+                &cmdExit, &lblWaiting};
     }
 
     std::string Caption;
     forms::Frame Frame1;
     forms::OptionButton optBaudot45, optBaudot50, optBaudot75, optBaudot110;
+    // The set's encoding.
+    forms::Frame Frame2;
+    forms::OptionButton optPcm16, optMuLaw, optALaw;
     forms::CommandButton cmdCreateAlphabet;
     forms::CommandButton cmdExit;
     // "Waiting for another construction in FOLDER..." while another process builds in the

@@ -159,10 +159,12 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
 }
 
 int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
-    std::string rate = "45.45";
+    std::string rate = "45.45", encoding = "pcm16";
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--rate")
             rate = value(args, i);
+        else if (args[i] == "--encoding")
+            encoding = value(args, i);
         else
             throw UsageError("unknown argument " + args[i]);
     }
@@ -183,6 +185,11 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
         form.optBaudot110.Value = true;
     else
         throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75 or 110)");
+    form.optPcm16.Value = encoding == "pcm16";
+    form.optMuLaw.Value = encoding == "ulaw";
+    form.optALaw.Value = encoding == "alaw";
+    if (!form.optPcm16.Value && !form.optMuLaw.Value && !form.optALaw.Value)
+        throw UsageError("unknown encoding " + encoding + " (use pcm16, ulaw or alaw)");
 
     if (!haveWorkingFolder(err))
         return kExitFailed;
@@ -444,9 +451,11 @@ std::string usageText() {
            "        --text-file - reads the text from standard input. --no-translation\n"
            "        leaves the dictionary and the character table out. Prints the\n"
            "        diagnostic lines; exit status 0 when the file was built, 1 otherwise.\n"
-           "  alphabet [--rate 45.45|50|75|110]\n"
+           "  alphabet [--rate 45.45|50|75|110] [--encoding pcm16|ulaw|alaw]\n"
            "        Rebuild the character files of the segment set from the tic files at\n"
-           "        the given rate (default 45.45).\n"
+           "        the given rate (default 45.45), and the blank and the silences from\n"
+           "        their originals, in 16-bit PCM (the default) or 8-bit mu-law or A-law:\n"
+           "        every prompt built afterwards is in that encoding.\n"
            "  import-csv [--no-translation] [--view-log] FILE\n"
            "        Build one prompt for every row of a CSV file whose first line is\n"
            "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"

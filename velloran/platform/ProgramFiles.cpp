@@ -13,13 +13,13 @@ namespace {
 
 FileRole roleNamed(const std::string& word) {
     static const std::map<std::string, FileRole> roles = {
-        {"program", FileRole::Program}, {"library", FileRole::Library},
-        {"help", FileRole::Help},       {"picture", FileRole::Picture},
-        {"table", FileRole::Table},     {"segment", FileRole::Segment},
-        {"silence", FileRole::Silence}, {"tic", FileRole::Tic},
-        {"marker", FileRole::Marker},   {"record", FileRole::Record},
-        {"log", FileRole::Log},         {"chunk", FileRole::Chunk},
-        {"module", FileRole::Module},
+        {"program", FileRole::Program},   {"library", FileRole::Library},
+        {"help", FileRole::Help},         {"picture", FileRole::Picture},
+        {"table", FileRole::Table},       {"segment", FileRole::Segment},
+        {"silence", FileRole::Silence},   {"tic", FileRole::Tic},
+        {"original", FileRole::Original}, {"marker", FileRole::Marker},
+        {"record", FileRole::Record},     {"log", FileRole::Log},
+        {"chunk", FileRole::Chunk},       {"module", FileRole::Module},
     };
     const auto found = roles.find(word);
     if (found == roles.end())

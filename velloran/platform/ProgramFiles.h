@@ -10,19 +10,20 @@
 namespace platform {
 
 enum class FileRole {
-    Program, // an executable
-    Library, // a shared library beside the programs
-    Help,    // the help page
-    Picture, // the About window's pictures
-    Table,   // a translation table
-    Segment, // a character of the segment set
-    Silence, // the blank and the silences
-    Tic,     // a tic file the alphabet builder joins into segments
-    Marker,  // the portable program folder's marker
-    Record,  // the working folder's seeding record
-    Log,     // a batch log
-    Chunk,   // a construction's chunk files (a pattern)
-    Module,  // a language module (a pattern)
+    Program,  // an executable
+    Library,  // a shared library beside the programs
+    Help,     // the help page
+    Picture,  // the About window's pictures
+    Table,    // a translation table
+    Segment,  // a character of the segment set
+    Silence,  // the blank and the silences
+    Tic,      // a tic file the alphabet builder joins into segments
+    Original, // the untouched 16-bit PCM blank or silence the alphabet builder encodes
+    Marker,   // the portable program folder's marker
+    Record,   // the working folder's seeding record
+    Log,      // a batch log
+    Chunk,    // a construction's chunk files (a pattern)
+    Module,   // a language module (a pattern)
 };
 
 struct ProgramFile {

@@ -240,6 +240,35 @@ const std::vector<std::string>& seededFileNames() {
     return names;
 }
 
+void recordInstalledCopies(const std::string& folder,
+                           const std::vector<std::pair<std::string, std::string>>& bytesByName) {
+    const std::string program = programFolder();
+    if (sameFolder(folder, program))
+        return;
+    SeedRecord record = readRecord(folder);
+    if (record.empty())
+        return; // not seeded: every file is the user's
+    bool changed = false;
+    for (const auto& [name, bytes] : bytesByName) {
+        const std::string from = program + "/" + name;
+        struct stat installed;
+        if (!installedFile(folder, from, installed))
+            continue;
+        std::string installedBytes;
+        try {
+            installedBytes = readFileBytes(from);
+        } catch (const RuntimeError&) {
+            continue; // one that cannot be compared stays as it is
+        }
+        if (installedBytes != bytes)
+            continue;
+        record[name] = {contentChecksum(bytes), installed.st_size, timeOf(installed)};
+        changed = true;
+    }
+    if (changed)
+        writeRecord(folder, record);
+}
+
 std::string contentChecksum(const std::string& bytes) {
     std::uint64_t hash = 14695981039346656037ULL;
     for (unsigned char byte : bytes) {

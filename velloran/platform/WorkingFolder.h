@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,6 +42,14 @@ void forgetWorkingFolder();
 // The data files a working folder is seeded with: everything a construction and the alphabet
 // builder read from it.
 const std::vector<std::string>& seededFileNames();
+
+// Records that the named files of a seeded working folder are about to be written with these
+// bytes: each one whose bytes are the installed file's then follows the install after an
+// upgrade, as a seeded file the user never changed does, whatever the folder held before. The
+// others, and a folder without a seeding record (the program folder itself), are left as they
+// are. Throws a RuntimeError naming the record when it cannot be written.
+void recordInstalledCopies(const std::string& folder,
+                           const std::vector<std::pair<std::string, std::string>>& bytesByName);
 
 // The working folder's checksum of a file's bytes (64-bit FNV-1a, as 16 hex digits).
 std::string contentChecksum(const std::string& bytes);

@@ -30,6 +30,17 @@ AlphabetDialog::AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& hos
     for (const auto& [name, option] : options)
         optionsLayout->addWidget(view_.add<QRadioButton>(frame1, name, form.*option));
     layout->addWidget(frame1);
+    // The encodings, in a frame of their own: its buttons exclude each other, not the rates.
+    auto* frame2 = view_.add<QGroupBox>(this, "Frame2", form.Frame2);
+    auto* encodingsLayout = new QVBoxLayout(frame2);
+    const std::pair<const char*, forms::OptionButton F::*> encodings[] = {
+        {"optPcm16", &F::optPcm16},
+        {"optMuLaw", &F::optMuLaw},
+        {"optALaw", &F::optALaw},
+    };
+    for (const auto& [name, option] : encodings)
+        encodingsLayout->addWidget(view_.add<QRadioButton>(frame2, name, form.*option));
+    layout->addWidget(frame2);
     // Says that the build waits for another construction in the folder; empty otherwise.
     layout->addWidget(view_.add<QLabel>(this, "lblWaiting", form.lblWaiting));
 

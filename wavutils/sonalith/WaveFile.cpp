@@ -19,6 +19,8 @@ constexpr size_t kWriteBuffer = 64 * 1024;
 
 constexpr uint16_t kTagPcm = 1;
 constexpr uint16_t kTagFloat = 3;
+constexpr uint16_t kTagALaw = 6;
+constexpr uint16_t kTagMuLaw = 7;
 
 uint16_t le16(const unsigned char* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -56,8 +58,25 @@ int subtypeOf(uint16_t tag, uint16_t bits) {
             return SF_FORMAT_FLOAT;
         if (bits == 64)
             return SF_FORMAT_DOUBLE;
+    } else if (bits == 8 && (tag == kTagMuLaw || tag == kTagALaw)) {
+        return tag == kTagMuLaw ? SF_FORMAT_ULAW : SF_FORMAT_ALAW;
     }
     return 0;
+}
+
+// The format chunk's tag for an encoding written here.
+uint16_t tagOf(int subtype) {
+    switch (subtype) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return kTagFloat;
+    case SF_FORMAT_ULAW:
+        return kTagMuLaw;
+    case SF_FORMAT_ALAW:
+        return kTagALaw;
+    default:
+        return kTagPcm;
+    }
 }
 
 bool writeAll(int fd, const unsigned char* p, size_t n) {
@@ -215,6 +234,8 @@ bool writesNatively(int subtype) {
     case SF_FORMAT_PCM_32:
     case SF_FORMAT_FLOAT:
     case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
         return true;
     default:
         return false;
@@ -237,24 +258,25 @@ std::unique_ptr<WaveWriter> WaveWriter::create(const std::string& path, int samp
         return nullptr;
     w->subtype_ = subtype;
     w->frameBytes_ = bytes * channels;
-    const bool isFloat = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-    // RIFF, a format chunk (with its extension size for float audio), a fact chunk for
-    // float audio, and the data chunk's heading.
-    const uint32_t fmtBytes = isFloat ? 18 : 16;
-    w->header_ = 12 + 8 + fmtBytes + (isFloat ? 12 : 0) + 8;
+    // RIFF, a format chunk (with its extension size for any encoding but integer PCM), a fact
+    // chunk for those encodings, and the data chunk's heading.
+    const uint16_t tag = tagOf(subtype);
+    const bool extended = tag != kTagPcm;
+    const uint32_t fmtBytes = extended ? 18 : 16;
+    w->header_ = 12 + 8 + fmtBytes + (extended ? 12 : 0) + 8;
     w->buffer_.reserve(kWriteBuffer);
     w->buffer_.resize(w->header_);
     unsigned char* h = w->buffer_.data();
     std::memcpy(h, "RIFF\0\0\0\0WAVEfmt ", 16);
     put32(h + 16, fmtBytes);
-    put16(h + 20, isFloat ? kTagFloat : kTagPcm);
+    put16(h + 20, tag);
     put16(h + 22, static_cast<uint32_t>(channels));
     put32(h + 24, static_cast<uint32_t>(sampleRate));
     put32(h + 28, static_cast<uint32_t>(sampleRate) * static_cast<uint32_t>(w->frameBytes_));
     put16(h + 32, static_cast<uint32_t>(w->frameBytes_));
     put16(h + 34, static_cast<uint32_t>(bytes * 8));
     unsigned char* p = h + 20 + fmtBytes;
-    if (isFloat) {
+    if (extended) {
         put16(h + 36, 0);
         std::memcpy(p, "fact\4\0\0\0\0\0\0\0", 12);
         p += 12;

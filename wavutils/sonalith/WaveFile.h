@@ -1,6 +1,6 @@
 // RIFF/WAVE files read and written without a codec library: integer PCM of 8, 16, 24 and
-// 32 bits and IEEE float of 32 and 64 bits, little-endian. Anything else is left to
-// libsndfile.
+// 32 bits, IEEE float of 32 and 64 bits, little-endian, and the 8-bit G.711 codes (µ-law,
+// A-law) as bytes. Anything else is left to libsndfile.
 #ifndef WAVUTILS_SONALITH_WAVEFILE_H
 #define WAVUTILS_SONALITH_WAVEFILE_H
 

@@ -1,6 +1,6 @@
-// The WAV layer. Plain PCM and float RIFF/WAVE files are read, written and joined here, as
-// their own bytes where the encodings agree; other encodings, and conversions between
-// encodings, go through libsndfile, which is loaded only when a file needs it.
+// The WAV layer. Plain PCM, float, µ-law and A-law RIFF/WAVE files are read, written and
+// joined here, as their own bytes where the encodings agree; other encodings, and conversions
+// between encodings, go through libsndfile, which is loaded only when a file needs it.
 #include "sonalith.h"
 
 #include "FileLookup.h"

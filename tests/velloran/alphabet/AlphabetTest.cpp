@@ -1,6 +1,8 @@
+#include "G711.h"
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
 #include "TestSupport.h"
+#include "WorkingFolder.h"
 #include "frmConstructAlphabet.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,155 @@ TEST_F(AlphabetTest, anotherRateReplacesEverything) {
     EXPECT_EQ(readFile(dir.file("1.wav")), readFile(dir.file("q.wav")));
 }
 
+// What a WAV file's format chunk says, read from its bytes.
+struct Header {
+    int fmtBytes, tag, channels, rate, bits;
+};
+Header headerOf(const std::string& path) {
+    const std::string b = readFile(path);
+    const auto le = [&b](size_t at, int size) {
+        int v = 0;
+        for (int i = size - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(b.at(at + static_cast<size_t>(i)));
+        return v;
+    };
+    EXPECT_EQ(b.substr(12, 4), "fmt ") << path;
+    return {le(16, 4), le(20, 2), le(22, 2), le(24, 4), le(34, 2)};
+}
+
+struct EncodingCase {
+    forms::OptionButton frmConstructAlphabet::*option;
+    int tag;
+    std::int16_t (*roundTrip)(std::int16_t);
+};
+const EncodingCase kG711[] = {
+    {&frmConstructAlphabet::optMuLaw, 7,
+     [](std::int16_t x) { return platform::g711::ulawToLinear(platform::g711::linearToUlaw(x)); }},
+    {&frmConstructAlphabet::optALaw, 6,
+     [](std::int16_t x) { return platform::g711::alawToLinear(platform::g711::linearToAlaw(x)); }},
+};
+
+// The 16-bit samples as read back from their G.711 codes (libsndfile's 32-bit scale).
+std::vector<int> throughCodes(const std::vector<int>& samples, const EncodingCase& e) {
+    std::vector<int> out;
+    for (int x : samples)
+        out.push_back(e.roundTrip(static_cast<std::int16_t>(x / 65536)) * 65536);
+    return out;
+}
+
+void choose(frmConstructAlphabet& form, forms::OptionButton frmConstructAlphabet::*option) {
+    form.optPcm16.Value = form.optMuLaw.Value = form.optALaw.Value = false;
+    (form.*option).Value = true;
+}
+
+const char* const kSilences[] = {"BlankChar.wav", "silence.wav", "smallsilence.wav"};
+
+std::string originalOf(const std::string& name) {
+    return name.substr(0, name.size() - 4) + "-pcm16.wav";
+}
+
+// Every file of a G.711 set is in its encoding: the characters are the tics' codes end to end,
+// and the blank and the silences are the originals' codes, the originals left as they were.
+TEST_F(AlphabetTest, aG711SetHasEveryFileInItsEncodingFromThe16BitOriginals) {
+    for (const EncodingCase& e : kG711) {
+        SCOPED_TRACE(e.tag);
+        host.messages.clear();
+        std::map<std::string, std::string> originals;
+        for (const char* name : kSilences)
+            originals[name] = readFile(dir.file(originalOf(name)));
+        frmConstructAlphabet form(host);
+        choose(form, e.option);
+        form.optBaudot45.Value = false;
+        form.optBaudot50.Value = true;
+        form.cmdCreateAlphabet_Click();
+        ASSERT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+
+        std::vector<std::string> names = alphabet::SegmentFileNames();
+        names.insert(names.end(), {"spacetic.wav", "marktic.wav"});
+        names.insert(names.end(), std::begin(kSilences), std::end(kSilences));
+        for (const std::string& name : names) {
+            const Header h = headerOf(dir.file(name));
+            EXPECT_EQ(h.tag, e.tag) << name;
+            EXPECT_EQ(h.bits, 8) << name;
+            EXPECT_EQ(h.rate, 8000) << name;
+            EXPECT_EQ(h.channels, 1) << name;
+            EXPECT_EQ(h.fmtBytes, 18) << name;
+        }
+        for (const Row& r : kRows) {
+            EXPECT_EQ(readWav(dir.file(r.file)).samples, throughCodes(elements(r.code, "50"), e))
+                << r.file;
+        }
+        for (const char* name : kSilences) {
+            EXPECT_EQ(readFile(dir.file(originalOf(name))), originals[name]) << name;
+            EXPECT_EQ(readWav(dir.file(name)).samples,
+                      throughCodes(readWav(dir.file(originalOf(name))).samples, e))
+                << name;
+        }
+    }
+}
+
+// Back to 16-bit PCM, the set is byte for byte what a 16-bit build made before: the blank and
+// the silences are the originals again, never decoded from their codes.
+TEST_F(AlphabetTest, switchingBackTo16BitPcmGivesBackEveryFileByteForByte) {
+    std::vector<std::string> names = alphabet::SegmentFileNames();
+    names.insert(names.end(), {"spacetic.wav", "marktic.wav"});
+    names.insert(names.end(), std::begin(kSilences), std::end(kSilences));
+    frmConstructAlphabet form(host);
+    form.cmdCreateAlphabet_Click();
+    std::map<std::string, std::string> before;
+    for (const std::string& name : names)
+        before[name] = readFile(dir.file(name));
+    for (const char* name : kSilences)
+        EXPECT_EQ(before[name], readFile(dir.file(originalOf(name)))) << name;
+
+    choose(form, &frmConstructAlphabet::optMuLaw);
+    form.cmdCreateAlphabet_Click();
+    EXPECT_EQ(headerOf(dir.file("silence.wav")).tag, 7);
+    choose(form, &frmConstructAlphabet::optPcm16);
+    form.cmdCreateAlphabet_Click();
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{"Done.", "Done.", "Done."}));
+    for (const std::string& name : names)
+        EXPECT_TRUE(readFile(dir.file(name)) == before[name]) << name;
+}
+
+// An installed program: the working folder is seeded from the program folder, and a seeded
+// file the user never changed follows the install after an upgrade. An encoded silence is
+// not taken back to the install's 16-bit one by an upgrade; once the set is 16-bit again, its
+// silences are the install's and follow the next upgrade.
+TEST_F(AlphabetTest, encodedSilencesStayThroughAnUpgradeAnd16BitOnesFollowItAgain) {
+    TempDir home;
+    const std::string work = (home.path() / "work").string();
+    ScopedEnv own(platform::kWorkingFolderVariable, work);
+    platform::forgetWorkingFolder();
+    const auto upgrade = [&](int level) {
+        // An upgrade ships the file and its original alike.
+        for (const std::string& name : {std::string("silence.wav"), originalOf("silence.wav")})
+            writeWav(dir.file(name), std::vector<int>(100, level * 65536));
+        platform::forgetWorkingFolder();
+        return platform::workingFolder();
+    };
+    frmConstructAlphabet form(host);
+    choose(form, &frmConstructAlphabet::optMuLaw);
+    form.cmdCreateAlphabet_Click();
+    const std::string encoded = readFile(work + "/silence.wav");
+    ASSERT_EQ(headerOf(work + "/silence.wav").tag, 7);
+    EXPECT_EQ(readFile(dir.file("silence.wav")), readFile(dir.file(originalOf("silence.wav"))))
+        << "the install is never written";
+
+    ASSERT_EQ(upgrade(1), work);
+    EXPECT_EQ(readFile(work + "/silence.wav"), encoded) << "an encoded silence stays as built";
+
+    choose(form, &frmConstructAlphabet::optPcm16);
+    form.cmdCreateAlphabet_Click();
+    EXPECT_EQ(readFile(work + "/silence.wav"), readFile(dir.file("silence.wav")));
+    upgrade(2);
+    EXPECT_EQ(readFile(work + "/silence.wav"), readFile(dir.file("silence.wav")))
+        << "a silence that is the install's again follows the next upgrade";
+    EXPECT_EQ(readWav(work + "/silence.wav").samples, std::vector<int>(100, 2 * 65536));
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{"Done.", "Done."}));
+    platform::forgetWorkingFolder();
+}
+
 // Every file of the folder by name with its bytes, the folder's own leftovers included.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -154,14 +305,17 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 class FailedBuildTest : public AlphabetTest {
   protected:
     void SetUp() override {
-        // A working set at 45.45 baud, which a failed build at 110 must leave as it is.
+        // A working 16-bit set at 45.45 baud, which a failed build at 110 must leave as it is.
         frmConstructAlphabet first(host);
         first.cmdCreateAlphabet_Click();
         ASSERT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
         host.messages.clear();
         host.busyChanges.clear();
+        // The failing build is µ-law: it would change the blank and the silences too.
         form.optBaudot45.Value = false;
         form.optBaudot110.Value = true;
+        form.optPcm16.Value = false;
+        form.optMuLaw.Value = true;
     }
     // segjoin that fails for one destination and runs the real one for the others.
     void segjoinFailingFor(const std::string& destination) {
@@ -196,6 +350,23 @@ TEST_F(FailedBuildTest, aMissingTicStopsTheBuildNamingTheFile) {
     const auto before = snapshot(dir.path());
     form.cmdCreateAlphabet_Click();
     expectFailureAlone("53 (File not found: " + dir.file("spacetic110baud.wav") + ")", before);
+}
+
+TEST_F(FailedBuildTest, aMissingOriginalStopsTheBuildNamingIt) {
+    fs::remove(dir.path() / "smallsilence-pcm16.wav");
+    const auto before = snapshot(dir.path());
+    form.cmdCreateAlphabet_Click();
+    expectFailureAlone("53 (File not found: " + dir.file("smallsilence-pcm16.wav") + ")", before);
+}
+
+// Only 16-bit PCM is encoded: a tic in another encoding stops an encoded build, named.
+TEST_F(FailedBuildTest, aTicThatIsNot16BitPcmStopsAnEncodedBuildNamingIt) {
+    writeWav(dir.file("spacetic110baud.wav"), std::vector<int>(73, 1 << 24), 8000, 1,
+             0x0005 /* 8-bit PCM */);
+    const auto before = snapshot(dir.path());
+    form.cmdCreateAlphabet_Click();
+    expectFailureAlone("54 (Not 16-bit PCM WAV audio: " + dir.file("spacetic110baud.wav") + ")",
+                       before);
 }
 
 TEST_F(FailedBuildTest, oneCharacterThatFailsLeavesTheWholeOldSet) {

@@ -45,7 +45,8 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: velloran"), std::string::npos);
     EXPECT_NE(help.out.find("build [-o FILE]"), std::string::npos);
-    EXPECT_NE(help.out.find("alphabet [--rate 45.45|50|75|110]"), std::string::npos);
+    EXPECT_NE(help.out.find("alphabet [--rate 45.45|50|75|110] [--encoding pcm16|ulaw|alaw]"),
+              std::string::npos);
     EXPECT_NE(help.out.find("import-csv [--no-translation] [--view-log] FILE"), std::string::npos);
     EXPECT_NE(help.out.find("vantor-prompts [--language CODE]"), std::string::npos);
     // The copied program folder is portable: its own working folder, named last.
@@ -62,6 +63,8 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
                                                {"build", "--bogus"},
                                                {"build", "-o"},
                                                {"alphabet", "--rate", "300"},
+                                               {"alphabet", "--encoding", "mp3"},
+                                               {"alphabet", "--encoding"},
                                                {"vantor-prompts", "--language"},
                                                {"vantor-prompts", "--frob"},
                                                {"build", "--text-file", "x.txt", "and words"}}) {
@@ -207,6 +210,71 @@ TEST_F(CliTest, alphabetAtFiftyBaudRebuildsTheSetAndTextsDecodeAtThatRate) {
     EXPECT_EQ(decodeTty(out, "50"), "CALL 911 NOW");
 }
 
+// What a WAV file's format chunk says: format tag, channels, rate, bits a sample.
+std::vector<int> formatOf(const std::string& path) {
+    const std::string b = readFile(path);
+    const auto le = [&b](size_t at, int size) {
+        int v = 0;
+        for (int i = size - 1; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(b.at(at + static_cast<size_t>(i)));
+        return v;
+    };
+    return {le(20, 2), le(22, 2), le(24, 4), le(34, 2)};
+}
+
+// A set built in each encoding at two rates gives prompts in that encoding that decode to their
+// text; 16-bit PCM again gives back the install's blank and silences byte for byte.
+TEST_F(CliTest, promptsTakeTheEncodingAndRateOfTheSet) {
+    struct Case {
+        const char* encoding;
+        const char* rate;
+        int tag;
+        int bits;
+        const char* soxEncoding;
+    };
+    const Case cases[] = {
+        {"ulaw", "45.45", 7, 8, "u-law"},
+        {"alaw", "45.45", 6, 8, "A-law"},
+        {"pcm16", "45.45", 1, 16, "Signed Integer PCM"},
+        {"ulaw", "50", 7, 8, "u-law"},
+        {"alaw", "50", 6, 8, "A-law"},
+        {"pcm16", "50", 1, 16, "Signed Integer PCM"},
+    };
+    const bool decoder = haveProgram("minimodem");
+    const bool sox = haveProgram("sox");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " at " + c.rate);
+        RunResult r = velloran({"alphabet", "--encoding", c.encoding, "--rate", c.rate});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string out = work.file(std::string(c.encoding) + c.rate + ".wav");
+        const std::string text = "CALL 911 NOW";
+        r = velloran({"build", "--no-translation", "-o", out, text});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(formatOf(out), (std::vector<int>{c.tag, 1, 8000, c.bits}));
+        if (decoder) {
+            EXPECT_EQ(decodeTty(out, c.rate), text);
+        }
+        if (sox) {
+            EXPECT_EQ(run({"sox", "--i", "-e", out}).out, std::string(c.soxEncoding) + "\n");
+        }
+        // The µ-law prompt straight through minimodem as a TTY receiver hears it.
+        if (decoder && c.tag == 7 && std::string(c.rate) == "45.45") {
+            EXPECT_EQ(run({"minimodem", "--rx", "-q", "-f", out, "tdd"}).out, text);
+        }
+    }
+    RunResult r = velloran({"alphabet"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* name : {"BlankChar", "silence", "smallsilence"}) {
+        EXPECT_TRUE(readFile(dir.file(std::string(name) + ".wav")) ==
+                    readFile(binDir() + "/" + name + "-pcm16.wav"))
+            << name;
+    }
+    if (!decoder)
+        GTEST_SKIP() << "minimodem is not installed: the prompts' audio was not decoded";
+    if (!sox)
+        GTEST_SKIP() << "sox is not installed: its reading of the prompts was not checked";
+}
+
 // Every file of the folder by name with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -224,8 +292,9 @@ std::vector<std::string> alphabetLeftovers(const fs::path& folder) {
     return found;
 }
 
-// A build killed while its segjoin runs leaves the old set whole; the next build removes what
-// it left, and builds at 50 and back at 45.45 each decode at their rate.
+// A build killed while its segjoin runs leaves the old set whole, the blank and the silences
+// too; the next build removes what it left, and a µ-law set at 50 and a 16-bit one back at
+// 45.45 each decode at their rate.
 TEST_F(CliTest, aKilledAlphabetBuildLeavesTheOldSetAndTheNextOneSweepsIt) {
     fs::rename(dir.path() / "segjoin", dir.path() / "segjoin.real");
     fs::copy_file(fixturesDir() + "/segjoin-standin.sh", dir.path() / "segjoin");
@@ -248,7 +317,7 @@ TEST_F(CliTest, aKilledAlphabetBuildLeavesTheOldSetAndTheNextOneSweepsIt) {
         ::setenv("SEGJOIN_STANDIN_MARK", held.c_str(), 1);
         ::setenv("SEGJOIN_STANDIN_DELAY", "30", 1);
         const std::string program = dir.file("velloran");
-        ::execl(program.c_str(), program.c_str(), "alphabet", "--rate", "50",
+        ::execl(program.c_str(), program.c_str(), "alphabet", "--rate", "50", "--encoding", "ulaw",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -273,9 +342,10 @@ TEST_F(CliTest, aKilledAlphabetBuildLeavesTheOldSetAndTheNextOneSweepsIt) {
 
     fs::remove(dir.path() / "segjoin");
     fs::rename(dir.path() / "segjoin.real", dir.path() / "segjoin");
-    RunResult r = velloran({"alphabet", "--rate", "50"});
+    RunResult r = velloran({"alphabet", "--rate", "50", "--encoding", "ulaw"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(alphabetLeftovers(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(formatOf(dir.file("silence.wav"))[0], 7);
     EXPECT_EQ(readWav(dir.file("m.wav")).samples.size(), 8u * 160u);
     EXPECT_EQ(readWav(dir.file("a.wav")).samples.size(), 8u * 160u);
     ASSERT_EQ(

@@ -358,6 +358,18 @@ TEST_F(DesktopTest, alphabetWindowIsModalAndFollowsItsOptions) {
         dialog->findChild<QRadioButton*>("optBaudot75")->click();
         EXPECT_TRUE(app->mainForm.alphabetForm().optBaudot75.Value);
         EXPECT_FALSE(app->mainForm.alphabetForm().optBaudot45.Value);
+        // The encodings are a choice of their own: picking one leaves the rate as it was.
+        auto* pcm16 = dialog->findChild<QRadioButton*>("optPcm16");
+        auto* muLaw = dialog->findChild<QRadioButton*>("optMuLaw");
+        EXPECT_TRUE(pcm16 && muLaw) << "the encoding buttons are drawn";
+        if (pcm16 && muLaw) {
+            EXPECT_EQ(muLaw->text().toStdString(), "8-bit µ-law");
+            EXPECT_TRUE(pcm16->isChecked());
+            muLaw->click();
+            EXPECT_TRUE(app->mainForm.alphabetForm().optMuLaw.Value);
+            EXPECT_FALSE(app->mainForm.alphabetForm().optPcm16.Value);
+            EXPECT_TRUE(app->mainForm.alphabetForm().optBaudot75.Value);
+        }
         dialog->findChild<QPushButton*>("cmdExit")->click();
     });
     child<QAction>("mnuCreateAlphabet")->trigger();
