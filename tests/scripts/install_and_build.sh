@@ -44,6 +44,9 @@ installed="$(cd "$prefix" && find . -mindepth 1 ! -type d -printf '%P\n' | sort)
 }
 
 fail() { echo "FAIL: $*"; exit 1; }
+# Installed, the programs and libraries still look for their libraries beside themselves only.
+bash "$(dirname "${BASH_SOURCE[0]}")/search_paths.sh" "$program/velloran" "$program/segjoin" \
+  "$program/libgrellon.so" "$program/libvelloran_window.so" >"$dir/out" || { cat "$dir/out"; fail "search paths"; }
 snapshot() { (cd "$prefix" && find . -printf '%p %m %u %s %T@ %l\n' | sort && find . -type f -exec md5sum {} + | sort); }
 before="$(snapshot)"
 
