@@ -10,6 +10,7 @@ build="$2"
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (dpkg-dev)"; exit 77; }
 done
+[ -w "$build" ] || { echo "SKIP: cpack writes into the build folder, and $(id -un) cannot write $build"; exit 77; }
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
