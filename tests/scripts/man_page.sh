@@ -26,8 +26,6 @@ if command -v man >/dev/null; then
     echo "$warnings"
     status=1
   fi
-else
-  echo "note: man is not installed, so the page's rendering is not checked"
 fi
 
 help="$("$velloran" --help)" || { echo "velloran --help failed"; exit 1; }
@@ -69,5 +67,9 @@ for name in $(echo "$help" | awk '/^Environment:$/{e=1; next} e && /^$/{exit} e 
   echo "$environment" | grep -qxF "$name" || { echo "the manual page's ENVIRONMENT has no $name"; status=1; }
 done
 
+if [ "$status" -eq 0 ] && ! command -v man >/dev/null; then
+  echo "SKIP: the page lists what --help lists, but man (man-db) is not installed to check its rendering"
+  exit 77
+fi
 [ "$status" -eq 0 ] && echo "ok: the manual page and velloran --help list the same $(echo "$listed" | wc -l) commands and options"
 exit "$status"
