@@ -15,6 +15,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   minimodem
   xvfb xauth
+  desktop-file-utils appstream # checks of the desktop entry and the AppStream metainfo
+  man-db # the manual page's check renders it
   sox time # bench/compare.sh: the tool it compares segjoin with, and peak memory
 )
 # A fuzz build (scripts/fuzz) needs clang and its libFuzzer runtime too.

@@ -1,34 +1,53 @@
 #!/usr/bin/env bash
-# A real site: the build installed into a root-owned folder and used by a normal user (uid
-# 65534 when the test runs as root, else whoever runs it). Every command that writes works in
-# the user's working folder; the outputs decode; nothing under the install changes.
+# A real site: the build installed into a root-owned prefix and used by a normal user (uid
+# 65534 when the test runs as root, else whoever runs it) through the link PREFIX/bin/velloran.
+# Every command that writes works in the user's working folder; the outputs decode; nothing
+# under the prefix changes.
 #   install_and_build.sh BUILD_DIR
 set -uo pipefail
 build="$1"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 chmod 755 "$dir"
-prefix="$dir/velloran"
+prefix="$dir/usr"
 # Installed as an administrator installs, for everyone to read, whatever the caller's umask.
 (umask 022 && cmake --install "$build" --prefix "$prefix" >/dev/null) || { echo "install failed"; exit 1; }
+program="$prefix/lib/velloran"
 for f in velloran segjoin libgrellon.so libvelloran_window.so a.wav FIGS.wav LTRS.wav smallsilence.wav \
-  marktic45baud.wav dictionary.txt CharReplacement.txt velloran.htm; do
-  [ -e "$prefix/$f" ] || { echo "the installed folder has no $f"; exit 1; }
+  marktic45baud.wav dictionary.txt CharReplacement.txt velloran.htm velloran.png; do
+  [ -e "$program/$f" ] || { echo "the installed program folder has no $f"; exit 1; }
 done
-[ ! -e "$prefix/velloran.portable" ] || { echo "the install is marked portable"; exit 1; }
-# The install is exactly the shipped part of the program's own list: programs, libraries,
-# help, pictures, tables, segment set, silences, their originals and tics.
+[ ! -e "$program/velloran.portable" ] || { echo "the install is marked portable"; exit 1; }
+# The command on the PATH is a relative link, so that the prefix can be moved or packaged.
+[ "$(readlink "$prefix/bin/velloran")" = "../lib/velloran/velloran" ] ||
+  { echo "bin/velloran is not the link ../lib/velloran/velloran: $(ls -l "$prefix/bin/velloran")"; exit 1; }
+# The program folder is exactly the shipped part of the program's own list: programs,
+# libraries, help, pictures, tables, segment set, silences, their originals and tics; the rest of the prefix is
+# the link and what desktops, man and bash look for under share/.
 list="$(dirname "${BASH_SOURCE[0]}")/../../velloran/platform/ProgramFiles.txt"
-shipped="$(awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|original|tic)$/ {print $1}' "$list" | sort)"
-installed="$(cd "$prefix" && find . -mindepth 1 -printf '%P\n' | sort)"
-[ "$shipped" = "$installed" ] || {
-  diff <(echo "$shipped") <(echo "$installed")
-  echo "the install differs from the shipped files of ProgramFiles.txt (< listed, > installed)"
+expected="$(
+  awk '!/^#/ && $2 ~ /^(program|library|help|picture|table|segment|silence|original|tic)$/ {print "lib/velloran/" $1}' "$list"
+  echo bin/velloran
+  echo share/applications/velloran.desktop
+  echo share/bash-completion/completions/velloran
+  echo share/man/man1/velloran.1
+  echo share/metainfo/org.velloran.Velloran.metainfo.xml
+  echo share/icons/hicolor/scalable/apps/velloran.svg
+  for size in 16 22 24 32 48 64 128 256; do echo "share/icons/hicolor/${size}x${size}/apps/velloran.png"; done
+)"
+expected="$(echo "$expected" | sort)"
+installed="$(cd "$prefix" && find . -mindepth 1 ! -type d -printf '%P\n' | sort)"
+[ "$expected" = "$installed" ] || {
+  diff <(echo "$expected") <(echo "$installed")
+  echo "the install differs from what is expected (< expected, > installed)"
   exit 1
 }
 
 fail() { echo "FAIL: $*"; exit 1; }
-snapshot() { (cd "$prefix" && find . -printf '%p %m %u %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }
+# Installed, the programs and libraries still look for their libraries beside themselves only.
+bash "$(dirname "${BASH_SOURCE[0]}")/search_paths.sh" "$program/velloran" "$program/segjoin" \
+  "$program/libgrellon.so" "$program/libvelloran_window.so" >"$dir/out" || { cat "$dir/out"; fail "search paths"; }
+snapshot() { (cd "$prefix" && find . -printf '%p %m %u %s %T@ %l\n' | sort && find . -type f -exec md5sum {} + | sort); }
 before="$(snapshot)"
 
 home="$dir/home"
@@ -42,7 +61,7 @@ else
 fi
 run() {
   env -i PATH="$PATH" HOME="$home" VELLORAN_REGISTRY="$home/registry.reg" \
-    SEGJOIN_TRACE_INI="$home/trace.ini" "${as_user[@]}" "$prefix/velloran" "$@"
+    SEGJOIN_TRACE_INI="$home/trace.ini" "${as_user[@]}" "$prefix/bin/velloran" "$@"
 }
 work="$home/.local/share/velloran"
 
@@ -68,8 +87,14 @@ run build --no-translation -o "$home/out/ulaw.wav" "MU LAW" >"$dir/out" 2>&1 || 
 [ "$(od -An -tu2 -j20 -N2 "$home/out/ulaw.wav" | tr -d ' ')" = 7 ] || fail "the prompt from a mu-law set is not mu-law"
 run alphabet --encoding pcm16 >"$dir/out" 2>&1 || { cat "$dir/out"; fail "alphabet --encoding pcm16"; }
 for f in BlankChar.wav silence.wav smallsilence.wav; do
-  cmp -s "$prefix/$f" "$work/$f" || fail "$f is not the install's again after a 16-bit build"
+  cmp -s "$program/$f" "$work/$f" || fail "$f is not the install's again after a 16-bit build"
 done
+
+# Started through the link, the program finds the window module in its program folder and the
+# window stays open until it is closed.
+env -i PATH="$PATH" HOME="$home" VELLORAN_REGISTRY="$home/registry.reg" QT_QPA_PLATFORM=offscreen \
+  "${as_user[@]}" timeout 5 "$prefix/bin/velloran" >"$dir/out" 2>&1
+[ $? -eq 124 ] || { cat "$dir/out"; fail "the window did not open from the installed program"; }
 
 after="$(snapshot)"
 [ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after"); fail "the install changed"; }
@@ -77,7 +102,7 @@ after="$(snapshot)"
 # A service account whose home cannot be made: the error names the folder and the variable.
 if [ "${#as_user[@]}" -gt 0 ]; then
   env -i PATH="$PATH" HOME=/nonexistent VELLORAN_REGISTRY="$home/registry.reg" "${as_user[@]}" \
-    "$prefix/velloran" build -o "$home/out/x.wav" X >"$dir/out" 2>&1 && fail "a build without a working folder passed"
+    "$prefix/bin/velloran" build -o "$home/out/x.wav" X >"$dir/out" 2>&1 && fail "a build without a working folder passed"
   grep -q "/nonexistent/.local/share/velloran" "$dir/out" && grep -q VELLORAN_HOME "$dir/out" ||
     { cat "$dir/out"; fail "the error does not name the working folder and VELLORAN_HOME"; }
 fi

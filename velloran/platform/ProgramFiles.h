@@ -13,7 +13,7 @@ enum class FileRole {
     Program,  // an executable
     Library,  // a shared library beside the programs
     Help,     // the help page
-    Picture,  // the About window's pictures
+    Picture,  // the About window's pictures and the window's icon
     Table,    // a translation table
     Segment,  // a character of the segment set
     Silence,  // the blank and the silences
