@@ -70,7 +70,9 @@ Reception receive(const std::vector<float>& samples8k, double rate, size_t from,
         if (startBit.mark < 0 && stopBit.mark > 0 && tone >= floor) {
             const float quality = static_cast<float>(bestScore / (kStopBit + 1));
             result.frames.push_back({code, best, quality});
-            result.fit += quality * (kStopBit + 1) * bit;
+            // A wrong rate still reads most bits, but those far from the start bit straddle
+            // two bits: a steep power of the quality lets the right rate win clearly.
+            result.fit += std::pow(quality, 8) * (kStopBit + 1) * bit;
             // The next start bit may follow one stop bit: look again from the stop bit's middle.
             p = best + offsets[kStopBit] + window / 2;
         } else {
