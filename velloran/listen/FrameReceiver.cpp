@@ -21,21 +21,27 @@ double toneFloor(size_t window) {
 
 Reception receive(const std::vector<float>& samples8k, double rate, size_t from, size_t to) {
     Reception result;
-    const double bit = kSampleRate / rate;
-    const auto window = static_cast<size_t>(std::lround(bit));
+    const double bitSamples = kSampleRate / rate;
+    // Windows start every few samples: a hundredth of a bit or less at 45.45 and 50 baud, a
+    // fiftieth at 75 and 110.
+    const size_t stride = bitSamples > 150 ? 4 : 2;
+    const double bit = bitSamples / static_cast<double>(stride); // in strides
+    const auto blocks = static_cast<size_t>(std::lround(bit));
     size_t offsets[kStopBit + 1];
     for (int i = 0; i <= kStopBit; ++i)
         offsets[i] = static_cast<size_t>(std::lround(i * bit));
-    ToneWindows tones(samples8k, window);
-    const size_t limit = std::min(to, tones.windows());
-    const double floor = toneFloor(window);
+    ToneWindows tones(samples8k, stride, blocks);
+    const size_t limit =
+        std::min(to == static_cast<size_t>(-1) ? to : to / stride, tones.windows());
+    const double floor = toneFloor(tones.samples());
     // A frame needs its stop bit's window inside the samples.
     if (limit <= offsets[kStopBit])
         return result;
     const size_t lastStart = limit - offsets[kStopBit] - 1;
-    const size_t search = window * 3 / 4;
+    // From silence the first window already reads as space a whole bit early.
+    const size_t search = blocks;
 
-    size_t p = from;
+    size_t p = from / stride;
     while (p <= lastStart) {
         const BitMeasure trigger = tones.at(p);
         if (trigger.mark >= 0 || trigger.tone < floor) {
@@ -69,14 +75,14 @@ Reception receive(const std::vector<float>& samples8k, double rate, size_t from,
         tone /= kStopBit + 1;
         if (startBit.mark < 0 && stopBit.mark > 0 && tone >= floor) {
             const float quality = static_cast<float>(bestScore / (kStopBit + 1));
-            result.frames.push_back({code, best, quality});
+            result.frames.push_back({code, best * stride, quality});
             // A wrong rate still reads most bits, but those far from the start bit straddle
             // two bits: a steep power of the quality lets the right rate win clearly.
-            result.fit += std::pow(quality, 8) * (kStopBit + 1) * bit;
+            result.fit += std::pow(quality, 8) * (kStopBit + 1) * bitSamples;
             // The next start bit may follow one stop bit: look again from the stop bit's middle.
-            p = best + offsets[kStopBit] + window / 2;
+            p = best + offsets[kStopBit] + blocks / 2;
         } else {
-            p += std::max<size_t>(1, window / 8);
+            p += std::max<size_t>(1, blocks / 8);
         }
     }
     return result;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace listen {
@@ -14,11 +13,11 @@ constexpr int kSpace = 1800;
 // Both tones repeat every 40 samples at 8000 Hz (1400/8000 = 7/40, 1800/8000 = 9/40), so one
 // table of 40 phases serves every sample.
 constexpr size_t kPeriod = 40;
-constexpr size_t kBlock = 1 << 15;
+constexpr size_t kCacheWindows = 1 << 14;
 
 struct Phases {
-    std::complex<double> mark[kPeriod];
-    std::complex<double> space[kPeriod];
+    std::complex<float> mark[kPeriod];
+    std::complex<float> space[kPeriod];
 };
 
 const Phases& phases() {
@@ -26,8 +25,8 @@ const Phases& phases() {
         Phases t;
         for (size_t k = 0; k < kPeriod; ++k) {
             const double a = 2 * std::numbers::pi * static_cast<double>(k) / kSampleRate;
-            t.mark[k] = std::polar(1.0, -a * kMark);
-            t.space[k] = std::polar(1.0, -a * kSpace);
+            t.mark[k] = std::complex<float>(std::polar(1.0, -a * kMark));
+            t.space[k] = std::complex<float>(std::polar(1.0, -a * kSpace));
         }
         return t;
     }();
@@ -36,50 +35,72 @@ const Phases& phases() {
 
 } // namespace
 
-ToneWindows::ToneWindows(const std::vector<float>& samples, size_t window)
-    : samples_(samples), window_(std::max<size_t>(window, 1)),
-      windows_(samples.size() >= window_ ? samples.size() - window_ + 1 : 0) {}
+ToneWindows::ToneWindows(const std::vector<float>& samples, size_t stride, size_t blocks)
+    : samples_(samples), stride_(std::max<size_t>(stride, 1)), blocks_(std::max<size_t>(blocks, 1)),
+      windows_(samples.size() / stride_ >= blocks_ ? samples.size() / stride_ - blocks_ + 1 : 0) {}
 
-BitMeasure ToneWindows::at(size_t start) {
-    if (start < cacheStart_ || start >= cacheStart_ + cache_.size())
-        fill(start >= window_ ? start - window_ : 0); // a little behind, for the look back
-    return cache_[start - cacheStart_];
+BitMeasure ToneWindows::at(size_t index) {
+    if (index < cacheStart_ || index >= cacheStart_ + cache_.size())
+        fill(index >= blocks_ ? index - blocks_ : 0); // a little behind, for the look back
+    return cache_[index - cacheStart_];
 }
 
-// Slides the two single-frequency sums and the energy over the block: each step adds the
-// sample entering the window and takes away the one leaving it.
+// Sums each block once, then slides the window over the blocks: each step adds the block
+// entering the window and takes away the one leaving it.
 void ToneWindows::fill(size_t from) {
     const Phases& ph = phases();
-    const size_t end = std::min(windows_, from + kBlock);
+    const size_t end = std::min(windows_, from + kCacheWindows);
+    const size_t blockCount = end - from + blocks_ - 1;
+    markBlocks_.assign(blockCount, {});
+    spaceBlocks_.assign(blockCount, {});
+    energyBlocks_.assign(blockCount, 0);
+    size_t k = from * stride_;
+    size_t phase = k % kPeriod;
+    for (size_t b = 0; b < blockCount; ++b) {
+        std::complex<float> m, s;
+        float e = 0;
+        for (size_t i = 0; i < stride_; ++i, ++k) {
+            const float x = samples_[k];
+            m += x * ph.mark[phase];
+            s += x * ph.space[phase];
+            e += x * x;
+            if (++phase == kPeriod)
+                phase = 0;
+        }
+        markBlocks_[b] = m;
+        spaceBlocks_[b] = s;
+        energyBlocks_[b] = e;
+    }
+
     cacheStart_ = from;
     cache_.resize(end - from);
     std::complex<double> mark, space;
     double energy = 0;
-    for (size_t k = from; k < from + window_; ++k) {
-        const double x = samples_[k];
-        mark += x * ph.mark[k % kPeriod];
-        space += x * ph.space[k % kPeriod];
-        energy += x * x;
+    for (size_t b = 0; b < blocks_; ++b) {
+        mark += std::complex<double>(markBlocks_[b]);
+        space += std::complex<double>(spaceBlocks_[b]);
+        energy += energyBlocks_[b];
     }
-    const double half = static_cast<double>(window_) / 2;
-    for (size_t s = from; s < end; ++s) {
-        if (s > from) {
-            const double out = samples_[s - 1], in = samples_[s + window_ - 1];
-            mark += in * ph.mark[(s + window_ - 1) % kPeriod] - out * ph.mark[(s - 1) % kPeriod];
-            space += in * ph.space[(s + window_ - 1) % kPeriod] - out * ph.space[(s - 1) % kPeriod];
-            energy += in * in - out * out;
+    const double half = static_cast<double>(samples()) / 2;
+    const double scale = 1 / (half * half) * static_cast<double>(samples()) / 2;
+    for (size_t w = 0; w < cache_.size(); ++w) {
+        if (w > 0) {
+            mark += std::complex<double>(markBlocks_[w + blocks_ - 1]) -
+                    std::complex<double>(markBlocks_[w - 1]);
+            space += std::complex<double>(spaceBlocks_[w + blocks_ - 1]) -
+                     std::complex<double>(spaceBlocks_[w - 1]);
+            energy += static_cast<double>(energyBlocks_[w + blocks_ - 1]) - energyBlocks_[w - 1];
         }
         const double pm = std::norm(mark), ps = std::norm(space);
         const double sum = pm + ps;
-        BitMeasure& m = cache_[s - from];
+        BitMeasure& out = cache_[w];
         // Digital silence measures as neither tone.
         if (sum <= 1e-18 || energy <= 1e-15) {
-            m = {};
+            out = {};
             continue;
         }
-        m.mark = static_cast<float>((pm - ps) / sum);
-        m.tone =
-            static_cast<float>(sum / (half * half) / (2 * energy / static_cast<double>(window_)));
+        out.mark = static_cast<float>((pm - ps) / sum);
+        out.tone = static_cast<float>(sum * scale / energy);
     }
 }
 

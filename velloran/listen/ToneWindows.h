@@ -1,7 +1,8 @@
-// The receiver's matched filters: for every window of one bit's length, how much of it is mark
-// and how much space, and how much of its energy the two tones hold.
+// The receiver's matched filters: for windows of about one bit's length, how much of each is
+// mark and how much space, and how much of its energy the two tones hold.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <vector>
 
@@ -12,21 +13,28 @@ struct BitMeasure {
     float tone = 0; // share of the window's energy in the two tones, about 1 for a clean tone
 };
 
+// Windows of `blocks` blocks of `stride` samples each, one starting at every block boundary:
+// a stride of a few samples keeps the timing well inside a bit at a fraction of the work.
 class ToneWindows {
   public:
-    ToneWindows(const std::vector<float>& samples, size_t window);
-    // The window that starts at sample start; start must be below windows().
-    BitMeasure at(size_t start);
+    ToneWindows(const std::vector<float>& samples, size_t stride, size_t blocks);
+    // The window that starts at sample index * stride; index must be below windows().
+    BitMeasure at(size_t index);
     size_t windows() const { return windows_; }
+    size_t stride() const { return stride_; }
+    size_t samples() const { return stride_ * blocks_; } // a window's length
 
   private:
     void fill(size_t from);
 
     const std::vector<float>& samples_;
-    size_t window_;
+    size_t stride_;
+    size_t blocks_;
     size_t windows_;
     size_t cacheStart_ = 0;
     std::vector<BitMeasure> cache_;
+    std::vector<std::complex<float>> markBlocks_, spaceBlocks_;
+    std::vector<float> energyBlocks_;
 };
 
 } // namespace listen

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace listen {
 namespace {
@@ -18,7 +18,9 @@ constexpr int kTagFloat = 3;
 constexpr int kTagALaw = 6;
 constexpr int kTagMuLaw = 7;
 constexpr int kTagExtensible = 0xFFFE;
-// Above this a rate is not audio any more; it also keeps the resampler's work bounded.
+// Below the lower bound the space tone cannot be held at all; the bounds also keep the
+// resampler's output and work in proportion to the file.
+constexpr uint32_t kMinRate = 4000;
 constexpr uint32_t kMaxRate = 768000;
 constexpr uint16_t kMaxChannels = 64;
 
@@ -37,7 +39,11 @@ std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw DecodeError(std::string("cannot read the file (") + std::strerror(errno) + ")", path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    // Read in large pieces: a long prompt is tens of megabytes.
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
     if (in.bad())
         throw DecodeError(std::string("cannot read the file (") + std::strerror(errno) + ")", path);
     return bytes;
@@ -66,62 +72,73 @@ struct Format {
     int bits = 0;
 };
 
-// The encoding's name, or empty when the decoder cannot read it.
-std::string encodingName(const Format& f) {
+enum class Encoding { Pcm8, Pcm16, Pcm24, Pcm32, Float, Double, MuLaw, ALaw };
+
+struct EncodingName {
+    Encoding encoding;
+    const char* name;
+};
+
+// The encoding of a format, or nothing when the decoder cannot read it.
+std::optional<EncodingName> encodingOf(const Format& f) {
     const int container = f.channels ? f.blockAlign / f.channels : 0;
     // Samples narrower than their container are left-justified in it, so they read as its width.
     if (f.tag == kTagPcm && f.bits >= 1 && f.bits <= container * 8) {
         switch (container) {
         case 1:
-            return "pcm8";
+            return EncodingName{Encoding::Pcm8, "pcm8"};
         case 2:
-            return "pcm16";
+            return EncodingName{Encoding::Pcm16, "pcm16"};
         case 3:
-            return "pcm24";
+            return EncodingName{Encoding::Pcm24, "pcm24"};
         case 4:
-            return "pcm32";
+            return EncodingName{Encoding::Pcm32, "pcm32"};
         default:
-            return {};
+            return std::nullopt;
         }
     }
     if (f.tag == kTagFloat && container == 4)
-        return "float";
+        return EncodingName{Encoding::Float, "float"};
     if (f.tag == kTagFloat && container == 8)
-        return "double";
+        return EncodingName{Encoding::Double, "double"};
     if (f.tag == kTagMuLaw && container == 1)
-        return "ulaw";
+        return EncodingName{Encoding::MuLaw, "ulaw"};
     if (f.tag == kTagALaw && container == 1)
-        return "alaw";
-    return {};
+        return EncodingName{Encoding::ALaw, "alaw"};
+    return std::nullopt;
 }
 
-float sampleAt(const unsigned char* p, const std::string& encoding) {
-    if (encoding == "pcm16")
-        return static_cast<float>(static_cast<int16_t>(le16(p))) / 32768.0f;
-    if (encoding == "pcm8")
-        return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;
-    if (encoding == "pcm24") {
-        const auto v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 |
-                                            static_cast<uint32_t>(p[1]) << 16 |
-                                            static_cast<uint32_t>(p[2]) << 24);
-        return static_cast<float>(v / 2147483648.0);
-    }
-    if (encoding == "pcm32")
-        return static_cast<float>(static_cast<int32_t>(le32(p)) / 2147483648.0);
-    if (encoding == "ulaw")
-        return muLaw(p[0]);
-    if (encoding == "alaw")
-        return aLaw(p[0]);
+float sampleAt(const unsigned char* p, Encoding encoding) {
     double v = 0;
-    if (encoding == "float") {
+    switch (encoding) {
+    case Encoding::Pcm8:
+        return static_cast<float>(static_cast<int>(p[0]) - 128) / 128.0f;
+    case Encoding::Pcm16:
+        return static_cast<float>(static_cast<int16_t>(le16(p))) / 32768.0f;
+    case Encoding::Pcm24:
+        return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 |
+                                                       static_cast<uint32_t>(p[1]) << 16 |
+                                                       static_cast<uint32_t>(p[2]) << 24) /
+                                  2147483648.0);
+    case Encoding::Pcm32:
+        return static_cast<float>(static_cast<int32_t>(le32(p)) / 2147483648.0);
+    case Encoding::MuLaw:
+        return muLaw(p[0]);
+    case Encoding::ALaw:
+        return aLaw(p[0]);
+    case Encoding::Float: {
         float f;
         const uint32_t bitsValue = le32(p);
         std::memcpy(&f, &bitsValue, sizeof f);
         v = f;
-    } else {
+        break;
+    }
+    case Encoding::Double: {
         const uint64_t bitsValue =
             static_cast<uint64_t>(le32(p)) | static_cast<uint64_t>(le32(p + 4)) << 32;
         std::memcpy(&v, &bitsValue, sizeof v);
+        break;
+    }
     }
     // Garbage in a float file is silence, not a sample that poisons every sum after it.
     if (!std::isfinite(v))
@@ -174,11 +191,13 @@ Audio readWav(const std::string& path) {
     if (!haveFormat)
         throw DecodeError("WAV file without a format chunk", path);
     if (format.channels == 0 || format.channels > kMaxChannels || format.rate == 0 ||
-        format.rate > kMaxRate || format.blockAlign == 0 ||
-        format.blockAlign % format.channels != 0)
+        format.blockAlign == 0 || format.blockAlign % format.channels != 0)
         throw DecodeError("invalid WAV format chunk", path);
-    const std::string encoding = encodingName(format);
-    if (encoding.empty())
+    if (format.rate < kMinRate || format.rate > kMaxRate)
+        throw DecodeError("unsupported WAV sample rate (" + std::to_string(format.rate) + " Hz)",
+                          path);
+    const std::optional<EncodingName> encoding = encodingOf(format);
+    if (!encoding)
         throw DecodeError("unsupported WAV encoding (format tag " + std::to_string(format.tag) +
                               ", " + std::to_string(format.bits) + " bits)",
                           path);
@@ -186,7 +205,7 @@ Audio readWav(const std::string& path) {
         throw DecodeError("WAV file without a data chunk", path);
 
     Audio out;
-    out.encoding = encoding;
+    out.encoding = encoding->name;
     out.sourceRate = static_cast<int>(format.rate);
     out.channels = format.channels;
     const size_t frames = audioBytes / static_cast<size_t>(format.blockAlign);
@@ -196,7 +215,7 @@ Audio readWav(const std::string& path) {
         const unsigned char* frame = audio + i * static_cast<size_t>(format.blockAlign);
         float sum = 0;
         for (int c = 0; c < format.channels; ++c)
-            sum += sampleAt(frame + static_cast<size_t>(c) * width, encoding);
+            sum += sampleAt(frame + static_cast<size_t>(c) * width, encoding->encoding);
         mono[i] = sum / static_cast<float>(format.channels);
     }
     out.samples = resampleTo8k(mono, out.sourceRate);
