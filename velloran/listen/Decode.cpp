@@ -1,8 +1,11 @@
 #include "BaudotPrinter.h"
 #include "FrameReceiver.h"
 #include "Listen.h"
+#include "Resample.h"
+#include "WavFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace listen {
 namespace {
@@ -20,7 +23,7 @@ struct Choice {
 };
 
 // Tries each rate on a growing span from the start until one reads enough characters.
-Choice chooseRate(const std::vector<float>& samples) {
+Choice chooseRate(const SampleSource& samples) {
     for (size_t span = kFirstSpan;; span *= 2) {
         const size_t to = std::min(span, samples.size());
         Choice best;
@@ -39,9 +42,7 @@ Choice chooseRate(const std::vector<float>& samples) {
     }
 }
 
-} // namespace
-
-Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options) {
+Decoded decodeSource(const SampleSource& samples8k, const DecodeOptions& options) {
     Reception reception;
     double rate = options.rate;
     if (rate > 0) {
@@ -61,8 +62,29 @@ Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options
     return out;
 }
 
+} // namespace
+
+Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options) {
+    return decodeSource(VectorSource(samples8k), options);
+}
+
 Decoded decodeFile(const std::string& path, const DecodeOptions& options) {
-    return decode(readWav(path).samples, options);
+    FileFormat format;
+    return decodeFile(path, options, format);
+}
+
+Decoded decodeFile(const std::string& path, const DecodeOptions& options, FileFormat& format) {
+    const WavFile file(path);
+    format.encoding = file.encoding();
+    format.sourceRate = file.sourceRate();
+    format.channels = file.channels();
+    // A file at 8000 Hz is read piece by piece as the receiver goes: a long prompt is never
+    // held whole. Another is resampled whole first.
+    if (file.sourceRate() == 8000)
+        return decodeSource(file, options);
+    std::vector<float> mono(file.size());
+    file.read(0, mono.size(), mono.data());
+    return decode(resampleTo8k(std::move(mono), file.sourceRate()), options);
 }
 
 } // namespace listen

@@ -19,7 +19,7 @@ double toneFloor(size_t window) {
 
 } // namespace
 
-Reception receive(const std::vector<float>& samples8k, double rate, size_t from, size_t to) {
+Reception receive(const SampleSource& samples8k, double rate, size_t from, size_t to) {
     Reception result;
     const double bitSamples = kSampleRate / rate;
     // Windows start every few samples: a hundredth of a bit or less at 45.45 and 50 baud, a

@@ -2,6 +2,8 @@
 // mark and how much space, and how much of its energy the two tones hold.
 #pragma once
 
+#include "SampleSource.h"
+
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -13,11 +15,17 @@ struct BitMeasure {
     float tone = 0; // share of the window's energy in the two tones, about 1 for a clean tone
 };
 
+// The two tones' sums and the energy of a few samples.
+struct BlockSums {
+    std::complex<float> mark, space;
+    float energy = 0;
+};
+
 // Windows of `blocks` blocks of `stride` samples each, one starting at every block boundary:
 // a stride of a few samples keeps the timing well inside a bit at a fraction of the work.
 class ToneWindows {
   public:
-    ToneWindows(const std::vector<float>& samples, size_t stride, size_t blocks);
+    ToneWindows(const SampleSource& samples, size_t stride, size_t blocks);
     // The window that starts at sample index * stride; index must be below windows().
     BitMeasure at(size_t index);
     size_t windows() const { return windows_; }
@@ -27,14 +35,14 @@ class ToneWindows {
   private:
     void fill(size_t from);
 
-    const std::vector<float>& samples_;
+    const SampleSource& samples_;
     size_t stride_;
     size_t blocks_;
     size_t windows_;
     size_t cacheStart_ = 0;
     std::vector<BitMeasure> cache_;
-    std::vector<std::complex<float>> markBlocks_, spaceBlocks_;
-    std::vector<float> energyBlocks_;
+    std::vector<BlockSums> blockSums_;
+    std::vector<float> buffer_;
 };
 
 } // namespace listen
