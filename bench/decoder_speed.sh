@@ -58,5 +58,5 @@ for kind in wall cpu; do
   ours="$(median <"$tmp/ours.$kind")"
   mm="$(median <"$tmp/mm.$kind")"
   printf '%-34s %10.2f %12.2f %8.2f\n' "$kind time" "$ours" "$mm" \
-    "$(awk -v a="$ours" -v b="$mm" 'BEGIN {print a > 0 ? b / a : 0}')"
+    "$(awk -v a="$ours" -v b="$mm" 'BEGIN {print (a > 0 ? b / a : 0)}')"
 done

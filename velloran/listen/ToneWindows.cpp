@@ -114,7 +114,8 @@ void ToneWindows::fill(size_t from) {
             m = {};
             continue;
         }
-        m.mark = static_cast<float>((pm - ps) / sum);
+        m.mark = static_cast<float>(pm / (half * half));
+        m.space = static_cast<float>(ps / (half * half));
         m.tone = static_cast<float>(sum * scale / energy);
     }
 }

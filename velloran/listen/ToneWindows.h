@@ -11,8 +11,9 @@
 namespace listen {
 
 struct BitMeasure {
-    float mark = 0; // from -1 (all space) to 1 (all mark)
-    float tone = 0; // share of the window's energy in the two tones, about 1 for a clean tone
+    float mark = 0;  // the mark tone's power in the window, in squared full scale
+    float space = 0; // the space tone's
+    float tone = 0;  // share of the window's energy in the two tones, about 1 for a clean tone
 };
 
 // The two tones' sums and the energy of a few samples.
