@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace testsupport;
 
 namespace {
@@ -119,6 +121,34 @@ TEST_F(DecodeCommandTest, ourDecoderAndMinimodemReadTheSameTextAtEveryRate) {
         EXPECT_NE(ours.err.find(rateArgs.empty() ? " at 48000 Hz" : " at 8000 Hz"),
                   std::string::npos)
             << ours.err;
+    }
+}
+
+TEST_F(DecodeCommandTest, findsTheRateOfMinimodemPromptsAtEveryRateAndReadsWhatMinimodemReads) {
+    if (!haveProgram("minimodem"))
+        GTEST_SKIP() << "minimodem is not installed: its prompts cannot be made";
+    TempDir work;
+    for (const char* rate : kRates) {
+        // 8 kHz with two stop bits, minimodem's own 48 kHz with one and a half.
+        for (const auto& [sampleRate, stopBits] :
+             std::vector<std::pair<std::string, std::string>>{{"8000", "2"}, {"", "1.5"}}) {
+            const std::string text = std::string("MINIMODEM AT ") + rate + ": 1/2 $3 (OK)?";
+            const std::string out = work.file("mm.wav");
+            std::vector<std::string> argv = {"minimodem", "--tx", "-f", out};
+            if (!sampleRate.empty())
+                argv.insert(argv.end(), {"-R", sampleRate});
+            argv.insert(argv.end(),
+                        {"--baudot", "-M", "1400", "-S", "1800", "--stopbits", stopBits, rate});
+            ASSERT_EQ(run(argv, {}, {}, text).exitCode, 0) << rate;
+            const std::string which = std::string(rate) + " baud, " + stopBits + " stop bits";
+            const RunResult ours = velloran({"decode", "--usos", "--verbose", out});
+            EXPECT_EQ(ours.out, text + "\n") << which;
+            EXPECT_EQ(ours.err.rfind(out + ": " + rate + " baud, ", 0), 0u) << which << ours.err;
+            // minimodem's receiver, told two stop bits, misreads one and a half: ours does not.
+            if (stopBits == "2") {
+                EXPECT_EQ(decodeTtyWithMinimodem(out, rate), text) << which;
+            }
+        }
     }
 }
 
