@@ -72,6 +72,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{SF_FORMAT_WAVEX | SF_FORMAT_ULAW, 8000, 1, "ulaw"}),
     [](const auto& p) { return "index" + std::to_string(p.index); });
 
+TEST(ReadWav, samplesMatchLibsndfilesExpansionOfEveryEncodingAt8kHz) {
+    // Every byte value of the companded encodings, and a ramp over the full range for the rest.
+    std::vector<float> ramp(512);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<float>(i) / 256.0f - 1.0f;
+    TempDir dir;
+    for (int subtype : {SF_FORMAT_ULAW, SF_FORMAT_ALAW, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16,
+                        SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE}) {
+        const std::string path = dir.file("ramp.wav");
+        writeWithSndfile(path, ramp, 8000, 1, SF_FORMAT_WAV | subtype);
+        SF_INFO info{};
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        std::vector<float> reference(static_cast<size_t>(info.frames));
+        sf_readf_float(f, reference.data(), info.frames);
+        sf_close(f);
+        const listen::Audio audio = listen::readWav(path);
+        ASSERT_EQ(audio.samples.size(), reference.size()) << subtype;
+        for (size_t i = 0; i < reference.size(); ++i)
+            ASSERT_NEAR(audio.samples[i], reference[i], 1e-6)
+                << "subtype " << subtype << ", sample " << i;
+    }
+}
+
 TEST(ReadWav, resamplingKeepsTheToneBandAndRemovesWhatWouldFoldIntoIt) {
     // 1400 Hz and 6600 Hz at 48 kHz: the second would fold onto 1400 Hz at 8 kHz without the
     // low-pass filter.
