@@ -127,7 +127,6 @@ TEST_F(CliTest, buildSendsTypographicPunctuationAsTtyCharacters) {
     RunResult r = velloran({"build", "-o", out, "We\u2019re closed \u2013 call back\u2026"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find("(error)"), std::string::npos) << r.out;
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(out), " WE'RE CLOSED - CALL BACK...");
 }
 
