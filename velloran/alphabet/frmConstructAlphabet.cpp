@@ -1,5 +1,6 @@
 #include "frmConstructAlphabet.h"
 
+#include "BaudotCode.h"
 #include "Errors.h"
 #include "Process.h"
 #include "ProgramFiles.h"
@@ -27,32 +28,6 @@ const Rate kRates[] = {
     {&frmConstructAlphabet::optBaudot50, "spacetic50baud.wav", "marktic50baud.wav"},
     {&frmConstructAlphabet::optBaudot75, "spacetic75baud.wav", "marktic75baud.wav"},
     {&frmConstructAlphabet::optBaudot110, "spacetic110baud.wav", "marktic110baud.wav"},
-};
-
-// ITA2 with the US TTY figures: each character's elements from start to stop (S space,
-// M mark), and the figure that shares its code.
-struct Character {
-    const char* file;
-    const char* elements;
-    const char* figure; // null: no figure file
-};
-
-const Character kCharacters[] = {
-    {"a.wav", "SMMSSSMM", "dash.wav"},      {"b.wav", "SMSSMMMM", "question.wav"},
-    {"c.wav", "SSMMMSMM", "colon.wav"},     {"d.wav", "SMSSMSMM", "dollar.wav"},
-    {"e.wav", "SMSSSSMM", "3.wav"},         {"f.wav", "SMSMMSMM", "exclamation.wav"},
-    {"g.wav", "SSMSMMMM", "and.wav"},       {"h.wav", "SSSMSMMM", "pound.wav"},
-    {"i.wav", "SSMMSSMM", "8.wav"},         {"j.wav", "SMMSMSMM", "singlequote.wav"},
-    {"k.wav", "SMMMMSMM", "leftparen.wav"}, {"l.wav", "SSMSSMMM", "rightparen.wav"},
-    {"m.wav", "SSSMMMMM", "period.wav"},    {"n.wav", "SSSMMSMM", "comma.wav"},
-    {"o.wav", "SSSSMMMM", "9.wav"},         {"p.wav", "SSMMSMMM", "0.wav"},
-    {"q.wav", "SMMMSMMM", "1.wav"},         {"r.wav", "SSMSMSMM", "4.wav"},
-    {"s.wav", "SMSMSSMM", nullptr},         {"t.wav", "SSSSSMMM", "5.wav"},
-    {"u.wav", "SMMMSSMM", "7.wav"},         {"v.wav", "SSMMMMMM", "semicolon.wav"},
-    {"w.wav", "SMMSSMMM", "2.wav"},         {"x.wav", "SMSMMMMM", "slash.wav"},
-    {"y.wav", "SMSMSMMM", "6.wav"},         {"z.wav", "SMSSSMMM", "quote.wav"},
-    {"space.wav", "SSSMSSMM", nullptr},     {"LTRS.wav", "SMMMMMMM", nullptr},
-    {"FIGS.wav", "SMMSMMMM", nullptr},
 };
 
 // Goes back to a folder when the build leaves its temporary folder, which is then removed.
@@ -161,11 +136,12 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
     CurrentFolderBack back(folder); // left before the temporary folder is removed
     platform::changeFolder(staged.path());
 
-    const int total = static_cast<int>(std::size(kCharacters));
+    const std::span<const platform::baudot::Code> codes = platform::baudot::codes();
+    const int total = static_cast<int>(codes.size());
     int failedRuns = 0;
     std::string firstFailed;
     for (int i = 0; i < total; ++i) {
-        const Character& c = kCharacters[i];
+        const platform::baudot::Code& c = codes[static_cast<size_t>(i)];
         host_.progress("alphabet: " + std::to_string(i + 1) + "/" + std::to_string(total) + " " +
                        c.file);
         commandLine_ = "segjoin";
@@ -190,8 +166,8 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
                 firstFailed = c.file;
             continue;
         }
-        if (c.figure)
-            staged.copyIn(staged.path() + "/" + c.file, c.figure);
+        if (c.figureFile)
+            staged.copyIn(staged.path() + "/" + c.file, c.figureFile);
     }
     if (failedRuns > 0)
         return platform::RuntimeError(

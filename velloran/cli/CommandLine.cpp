@@ -3,6 +3,7 @@
 #include "BatchRun.h"
 #include "ConsoleHost.h"
 #include "FileBytes.h"
+#include "Listen.h"
 #include "OutputGuard.h"
 #include "PromptBackup.h"
 #include "Text.h"
@@ -433,6 +434,60 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
     return run.succeeded() ? kExitOk : kExitFailed;
 }
 
+// Prints the text a TTY would print from each file. One file: the text alone; several: a
+// "FILE: TEXT" line each.
+int runDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    listen::DecodeOptions options;
+    bool verbose = false;
+    std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--rate") {
+            const std::string rate = value(args, i);
+            if (rate == "auto")
+                options.rate = 0;
+            else if (rate == "45.45" || rate == "45")
+                options.rate = 45.45;
+            else if (rate == "50" || rate == "75" || rate == "110")
+                options.rate = std::stod(rate);
+            else
+                throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75, 110 or auto)");
+        } else if (a == "--usos") {
+            options.unshiftOnSpace = true;
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty())
+        throw UsageError("decode needs a WAV file");
+
+    int status = kExitOk;
+    for (const std::string& file : files) {
+        try {
+            const listen::Audio audio = listen::readWav(file);
+            const listen::Decoded d = listen::decode(audio.samples, options);
+            if (verbose)
+                err << file << ": " << d.rate << " baud, " << d.characters << " characters, "
+                    << audio.encoding << " at " << audio.sourceRate << " Hz, " << audio.channels
+                    << (audio.channels == 1 ? " channel\n" : " channels\n");
+            if (d.characters == 0) {
+                err << "velloran: no TTY characters in " << file << "\n";
+                status = kExitFailed;
+                continue;
+            }
+            out << (files.size() > 1 ? file + ": " : "") << d.text << "\n";
+        } catch (const listen::DecodeError& e) {
+            err << "velloran: " << e.what() << "\n";
+            status = kExitFailed;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 std::string usageText() {
@@ -471,6 +526,13 @@ std::string usageText() {
            "        it creates; an original already saved there is kept. --restore DIR\n"
            "        puts those originals back and removes the files the run created.\n"
            "        DIR must be yours (or root's) and writable by its owner alone.\n"
+           "  decode [--rate 45.45|50|75|110|auto] [--usos] [--verbose] FILE...\n"
+           "        Print the text a US TTY would print from each WAV file (any sample\n"
+           "        rate or encoding): one file's text alone, or a \"FILE: TEXT\" line for\n"
+           "        each of several files. --rate auto (the default) finds the rate;\n"
+           "        --usos returns to letters after a space; --verbose prints each file's\n"
+           "        rate and encoding on standard error. Exit status 1 when a file cannot\n"
+           "        be read or holds no TTY characters.\n"
            "  --help     Show this text.\n"
            "  --version  Show the version.\n"
            "\n"
@@ -518,6 +580,8 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
             return runBuild(args, inputFd, out, err);
         if (command == "alphabet")
             return runAlphabet(args, err);
+        if (command == "decode")
+            return runDecode(args, out, err);
         if (command == "import-csv")
             return runImportCsv(args, inputFd, out, err);
         if (command == "vantor-prompts")

@@ -1,0 +1,64 @@
+// The TTY decoder: a WAV file in, the text a US TTY would print out.
+//
+// The receiver listens for 1400 Hz (mark) and 1800 Hz (space) at 8000 samples a second, finds
+// each character's start bit, reads its five data bits at their centres and checks its stop
+// bit (one, one and a half or two stop bits are all accepted). The printed text follows the
+// letters and figures shifts, starting in letters:
+//   - LTRS and FIGS print nothing; neither does the blank (00000) nor the bell (figures S);
+//   - a carriage return and a line feed each end a line with "\n", and a carriage return
+//     followed by a line feed (shifts and blanks between them aside) ends only one;
+//   - with unshiftOnSpace, a space also returns to letters.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace listen {
+
+// A file that cannot be read as audio; what() is "REASON: PATH".
+class DecodeError : public std::runtime_error {
+  public:
+    DecodeError(const std::string& reason, const std::string& path)
+        : std::runtime_error(reason + ": " + path), reason_(reason), path_(path) {}
+    const std::string& reason() const { return reason_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string reason_;
+    std::string path_;
+};
+
+struct Audio {
+    std::vector<float> samples; // mono, 8000 Hz, full scale 1.0
+    std::string encoding;       // "pcm8", "pcm16", "pcm24", "pcm32", "float", "double", "ulaw",
+                                // "alaw": as the file holds it
+    int sourceRate = 0;         // the file's sample rate
+    int channels = 0;           // the file's channels, mixed down to one
+};
+
+// Reads a RIFF/WAVE file: integer PCM of 8 to 32 bits, float of 32 or 64 bits, µ-law, A-law,
+// also as WAVE_FORMAT_EXTENSIBLE; any sample rate (resampled to 8000 Hz behind a low-pass
+// filter), any number of channels (averaged). A data chunk cut short is read as far as it
+// goes. Throws DecodeError.
+Audio readWav(const std::string& path);
+
+// The four TTY rates, slowest first.
+inline constexpr double kRates[] = {45.45, 50, 75, 110};
+
+struct DecodeOptions {
+    double rate = 0; // bits per second; 0: the one of kRates that fits the signal best
+    bool unshiftOnSpace = false;
+};
+
+struct Decoded {
+    std::string text;
+    double rate = 0;       // the rate decoded at
+    size_t characters = 0; // TTY characters received, shifts and blanks included
+};
+
+Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options = {});
+Decoded decodeFile(const std::string& path, const DecodeOptions& options = {});
+
+} // namespace listen
