@@ -37,18 +37,18 @@ std::string ComparableText(const std::string& text) {
 }
 
 std::optional<std::string> ReadBackReport(const ReadBackCheck& check) {
-    listen::Decoded decoded;
+    if (check.builtRate > 0 && std::fabs(check.builtRate - check.rate) > check.rate * 0.02)
+        return text::kTtyReads + std::string(text::kGarbage) + platform::rateText(check.builtRate) +
+               " baud, the site's TTYs use " + platform::rateText(check.rate) + " baud)";
+    listen::DecodeOptions options;
+    options.rate = check.rate;
+    std::string decoded;
     try {
-        decoded = listen::decodeFile(check.path);
+        decoded = listen::decodeFile(check.path, options).text;
     } catch (const std::exception& e) {
         return text::kCannotReadBack + std::string(e.what());
     }
-    // The decoder reads a signal even a tenth off the rate it is told, and a TTY does not: the
-    // rate that fits the signal best must be the site's. A file without characters has none.
-    if (decoded.characters > 0 && std::fabs(decoded.rate - check.rate) > check.rate * 0.02)
-        return text::kTtyReads + std::string(text::kGarbage) + platform::rateText(decoded.rate) +
-               " baud, the site's TTYs use " + platform::rateText(check.rate) + " baud)";
-    const std::string reads = ComparableText(decoded.text);
+    const std::string reads = ComparableText(decoded);
     if (reads == ComparableText(check.expected))
         return std::nullopt;
     return text::kTtyReads + (reads.empty() ? std::string(text::kNothing) : reads);

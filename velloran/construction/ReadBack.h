@@ -14,6 +14,7 @@ struct ReadBackCheck {
     std::string path;     // the built file
     std::string expected; // what a TTY should print: the encoder's sent characters
     double rate = 0;      // the site's TTY rate
+    double builtRate = 0; // the rate of the segment set it was built from; 0: not known
 };
 
 // "    (error) Not sent: É € ’": each dropped character once, in order of first appearance.
@@ -24,10 +25,10 @@ std::string NotSentLine(const std::vector<std::string>& unsent);
 // start or end of a prompt is nothing a listener sees.
 std::string ComparableText(const std::string& text);
 
-// Decodes the file at the rate that fits it best. Nothing when that is the check's rate and
-// the text reads as expected; else the line that says what a TTY reads ("    (error) A TTY
-// reads: TEXT", or garbage and both rates when the rates differ), or, when the file cannot be
-// read, one that names it.
+// Nothing when the file was built at the site's rate and, decoded at that rate, reads as
+// expected. Else the line that says what a TTY reads: "    (error) A TTY reads: TEXT", or
+// garbage and both rates when the rates differ (the decoder would read a signal a tenth off the
+// rate it is told, and a TTY does not); when the file cannot be read, a line that names it.
 std::optional<std::string> ReadBackReport(const ReadBackCheck& check);
 
 namespace text {

@@ -161,6 +161,18 @@ void frmMain::alphabetBuilt(double rate) {
                          " baud.");
 }
 
+double frmMain::builtRate() {
+    if (!builtRate_) {
+        builtRate_ = 0;
+        // A set that cannot be read is reported by the construction that uses it.
+        try {
+            builtRate_ = alphabet::ReadAlphabetStatus(platform::workingFolder()).rate.value_or(0);
+        } catch (const platform::RuntimeError&) {
+        }
+    }
+    return *builtRate_;
+}
+
 std::optional<std::string> frmMain::readBackReport(Outcome& outcome) {
     if (!outcome.built || !outcome.readBack)
         return std::nullopt;
@@ -219,8 +231,10 @@ void frmMain::cmdConstructWavFromString_Click() {
     bool skip = false;
     step([&] { host_.setBusy(true); });
     ShiftState = ShiftUndetermined;
-    if (!bBatchMode())
+    if (!bBatchMode()) {
         txtDiag.Text.clear();
+        builtRate_.reset();
+    }
     bNewCommandLine = true;
     // segjoin finds the segment set in the working folder, its current folder; without it
     // nothing can be built.
@@ -257,7 +271,10 @@ void frmMain::cmdConstructWavFromString_Click() {
                 outcome_.firstMisread = platform::trimSpaces(NotSentLine(sequence.unsent));
                 step([&] { DiagOutput(NotSentLine(sequence.unsent)); });
             }
-            outcome_.readBack = ReadBackCheck{outputPath, sequence.sentText, ttyRate()};
+            step([&] {
+                outcome_.readBack =
+                    ReadBackCheck{outputPath, sequence.sentText, ttyRate(), builtRate()};
+            });
         }
         step([&] { ConcatenateSegments(sequence, outputPath); });
         // A run the batch took over is read back by the batch once it has ended.

@@ -114,7 +114,10 @@ class frmMain : public forms::Form {
 
     // Batch mode: on while a batch has set its output, off again with nullptr (and at
     // Form_Load).
-    void setBatchOutput(BatchOutput* output) { batchOutput_ = output; }
+    void setBatchOutput(BatchOutput* output) {
+        batchOutput_ = output;
+        builtRate_.reset();
+    }
     bool bBatchMode() const { return batchOutput_ != nullptr; }
 
     short ShiftState = ShiftUndetermined;
@@ -153,6 +156,11 @@ class frmMain : public forms::Form {
     std::string alphabetProblem_;
     void showAlphabetCaption();
     void keepSetting(const std::function<void()>& write);
+    // The rate of the segment set that prompts are built from, found once per construction or
+    // per batch (which holds the working folder, so the set cannot change meanwhile); 0 when it
+    // is not known.
+    double builtRate();
+    std::optional<double> builtRate_;
     void alphabetBuilt(double rate);
 };
 

@@ -54,15 +54,18 @@ TEST_F(ReadBackFileTest, aPromptReadsBackAtItsOwnRateAndNotAtTheOther) {
     // One character off is a mismatch, and the line says what a TTY reads.
     EXPECT_EQ(ReadBackReport({out, "CALL 555-1234, EXT. 8 (AFTER 5 PM)", 45.45}),
               "    (error) A TTY reads: CALL 555-1234, EXT. 7 (AFTER 5 PM)");
-    // At another site rate the text would decode all the same: the rate itself is checked.
-    EXPECT_EQ(ReadBackReport({out, "CALL 555-1234, EXT. 7 (AFTER 5 PM)", 50}),
+    // Built from a set at another rate than the site's: garbage, whatever the decoder makes of
+    // it at the site's rate.
+    EXPECT_EQ(ReadBackReport({out, "CALL 555-1234, EXT. 7 (AFTER 5 PM)", 50, 45.45}),
               "    (error) A TTY reads: garbage (the prompt is at 45.45 baud, the site's TTYs use "
               "50 baud)");
+    EXPECT_EQ(ReadBackReport({out, "CALL 555-1234, EXT. 7 (AFTER 5 PM)", 45.45, 45.45}),
+              std::nullopt);
 }
 
-TEST_F(ReadBackFileTest, aPromptWithoutCharactersHasNoRateToCheck) {
+TEST_F(ReadBackFileTest, aPromptWithoutCharactersReadsAsNothing) {
     const std::string out = build("<silence>");
-    EXPECT_EQ(ReadBackReport({out, "", 50}), std::nullopt);
+    EXPECT_EQ(ReadBackReport({out, "", 45.45}), std::nullopt);
     EXPECT_EQ(ReadBackReport({out, "A", 45.45}), "    (error) A TTY reads: (nothing)");
 }
 
