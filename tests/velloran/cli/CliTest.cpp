@@ -504,6 +504,24 @@ TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HelloENX001.wav"), " HELLO");
 }
 
+// The voicemail conversion verifies through the same construction: at a site rate that is not
+// the alphabet's, every prompt it builds is counted failed.
+TEST_F(VantorCliTest, verifyCountsPromptsAtAnotherRateFailed) {
+    RunResult r = velloran({"vantor-prompts", "--language", "ENU", "--verify", "--tty-rate", "50"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("velloran: 3 prompts: 0 built, 1 skipped, 2 failed\n"), std::string::npos)
+        << r.err;
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_NE(log.find("    (error) A TTY reads: garbage (the prompt is at 45.45 baud, the site's "
+                       "TTYs use 50 baud)\r\n"),
+              std::string::npos)
+        << log;
+
+    r = velloran({"vantor-prompts", "--language", "ENU", "--verify"});
+    EXPECT_NE(r.err.find("velloran: 3 prompts: 2 built, 1 skipped, 0 failed\n"), std::string::npos)
+        << r.err;
+}
+
 // Constructions that share a program folder take turns: each output holds its own text.
 TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
     SKIP_WITHOUT_DECODER();
