@@ -1,7 +1,7 @@
 # Test programs for the velloran folders: every *Test.cpp of tests/velloran/FOLDER builds
 # velloran_FOLDER_tests, linked with the folder's library.
 # Tests may reach the settings store (support) to set up what a window reads.
-foreach(folder platform support translation alphabet construction batch)
+foreach(folder platform support translation alphabet construction batch listen)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/velloran/${folder}/*Test.cpp)
   if(NOT sources OR NOT TARGET ${folder})
     message(FATAL_ERROR "velloran/${folder} needs its library and tests in tests/velloran/${folder}")
@@ -14,6 +14,7 @@ velloran_add_test(velloran_cli_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/CliTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/ConsoleHostTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/InterruptTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/velloran/cli/DecodeCommandTest.cpp
   LIBS cli)
 target_link_libraries(velloran_cli_tests PRIVATE version)
 add_dependencies(velloran_cli_tests velloran segment_set)

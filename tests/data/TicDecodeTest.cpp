@@ -1,5 +1,5 @@
 // The generated tic files, joined by hand into Baudot characters behind the lead-in, must
-// read back through an independent TTY decoder.
+// read back through the TTY decoder, which knows nothing of the segment set.
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,6 @@ struct DecodeCase {
 class TicDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(TicDecodeTest, handJoinedCharactersDecode) {
-    if (!haveProgram("minimodem"))
-        GTEST_SKIP() << "minimodem is not installed";
     const DecodeCase& c = GetParam();
     const std::string bin = binDir() + "/";
     const std::string mark = bin + "marktic" + c.rateName + "baud.wav";

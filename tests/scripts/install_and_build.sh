@@ -74,16 +74,29 @@ if [ "${#as_user[@]}" -gt 0 ]; then
     { cat "$dir/out"; fail "the error does not name the working folder and VELLORAN_HOME"; }
 fi
 
-if ! command -v minimodem >/dev/null; then
-  echo "SKIP: minimodem is not installed: the prompts were built but cannot be decoded"
-  exit 77
+# The prompts decode with the installed decoder, finding the rate itself; where minimodem is
+# installed, it must read the same text.
+decode() { run decode "$1" 2>/dev/null | tr -d '\n'; }
+minimodem_decode() { minimodem --rx -q -f "$1" ${2:-tdd} 2>/dev/null | tr -d '\n'; }
+have_minimodem=false
+if command -v minimodem >/dev/null; then
+  have_minimodem=true
+else
+  echo "note: minimodem is not installed: the prompts are decoded by velloran decode alone"
 fi
-decode() { minimodem --rx -q -f "$1" ${2:-tdd} 2>/dev/null | tr -d '\n'; }
-check() { [ "$(decode "$1" "${3:-}")" = "$2" ] || fail "$1 decoded as '$(decode "$1" "${3:-}")', not '$2'"; }
+check() { # FILE TEXT [MINIMODEM_MODE]
+  [ "$(decode "$1")" = "$2" ] || fail "$1 decoded as '$(decode "$1")', not '$2'"
+  if $have_minimodem; then
+    [ "$(minimodem_decode "$1" "${3:-}")" = "$2" ] ||
+      fail "minimodem decoded $1 as '$(minimodem_decode "$1" "${3:-}")', not '$2'"
+  fi
+}
 check "$home/out/hello.wav" "HELLO 42"
 check "$home/out/long.wav" "$long"
 check "$home/out/row1.wav" "FIRST ROW"
 check "$home/out/row2.wav" "SECOND ROW"
 check "$home/out/fifty.wav" "FIFTY 50" "--baudot -M 1400 -S 1800 --stopbits 2 50"
 check "$home/out/back.wav" "BACK 45"
+run decode --verbose "$home/out/fifty.wav" 2>&1 >/dev/null | grep -q "^$home/out/fifty.wav: 50 baud" ||
+  fail "velloran decode --verbose does not say 50 baud for $home/out/fifty.wav"
 echo "ok: the installed program worked for a normal user in $work and left the install as it was"

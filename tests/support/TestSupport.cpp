@@ -2,6 +2,7 @@
 
 #include <sys/file.h>
 
+#include "Listen.h"
 #include "ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,17 @@ bool haveProgram(const std::string& name) {
 }
 
 std::string decodeTty(const std::string& wavPath, const std::string& rate) {
+    listen::DecodeOptions options;
+    options.rate = rate == "auto" ? 0 : std::stod(rate);
+    try {
+        return listen::decodeFile(wavPath, options).text;
+    } catch (const listen::DecodeError& e) {
+        ADD_FAILURE() << e.what();
+        return {};
+    }
+}
+
+std::string decodeTtyWithMinimodem(const std::string& wavPath, const std::string& rate) {
     std::vector<std::string> argv = {"minimodem", "--rx", "-q", "-f", wavPath};
     if (rate == "45.45") {
         argv.push_back("tdd");

@@ -122,15 +122,12 @@ class PrivateProgramFolder {
 // True when a program can be found on PATH.
 bool haveProgram(const std::string& name);
 
-// Decodes a TTY WAV file with minimodem: TDD at 45.45 baud, else Baudot at the given rate.
+// Decodes a TTY WAV file with our own decoder (velloran/listen) at the given rate: "45.45",
+// "50", "75", "110", or "auto". A file it cannot read fails the calling test.
 std::string decodeTty(const std::string& wavPath, const std::string& rate = "45.45");
 
-} // namespace testsupport
+// The same with minimodem, an independent decoder: TDD at 45.45 baud (which unshifts on
+// space), else Baudot at the given rate. Callers check haveProgram("minimodem") first.
+std::string decodeTtyWithMinimodem(const std::string& wavPath, const std::string& rate = "45.45");
 
-// Ends the calling test as skipped, visibly, when the TTY decoder is not installed: a check
-// that needs it never passes in silence.
-#define SKIP_WITHOUT_DECODER()                                                                     \
-    do {                                                                                           \
-        if (!testsupport::haveProgram("minimodem"))                                                \
-            GTEST_SKIP() << "minimodem is not installed: the audio cannot be decoded";             \
-    } while (0)
+} // namespace testsupport

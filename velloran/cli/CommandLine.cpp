@@ -533,12 +533,12 @@ int runDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
     int status = kExitOk;
     for (const std::string& file : files) {
         try {
-            const listen::Audio audio = listen::readWav(file);
-            const listen::Decoded d = listen::decode(audio.samples, options);
+            listen::FileFormat format;
+            const listen::Decoded d = listen::decodeFile(file, options, format);
             if (verbose)
                 err << file << ": " << d.rate << " baud, " << d.characters << " characters, "
-                    << audio.encoding << " at " << audio.sourceRate << " Hz, " << audio.channels
-                    << (audio.channels == 1 ? " channel\n" : " channels\n");
+                    << format.encoding << " at " << format.sourceRate << " Hz, " << format.channels
+                    << (format.channels == 1 ? " channel\n" : " channels\n");
             if (d.characters == 0) {
                 err << "velloran: no TTY characters in " << file << "\n";
                 status = kExitFailed;

@@ -19,38 +19,61 @@ double toneFloor(size_t window) {
 
 } // namespace
 
-Reception receive(const std::vector<float>& samples8k, double rate, size_t from, size_t to) {
+Reception receive(const SampleSource& samples8k, double rate, size_t from, size_t to) {
     Reception result;
-    const double bit = kSampleRate / rate;
-    const auto window = static_cast<size_t>(std::lround(bit));
+    const double bitSamples = kSampleRate / rate;
+    // Windows start every few samples: a hundredth of a bit or less at 45.45 and 50 baud, a
+    // fiftieth at 75 and 110.
+    const size_t stride = bitSamples > 150 ? 4 : 2;
+    const double bit = bitSamples / static_cast<double>(stride); // in strides
+    const auto blocks = static_cast<size_t>(std::lround(bit));
     size_t offsets[kStopBit + 1];
     for (int i = 0; i <= kStopBit; ++i)
         offsets[i] = static_cast<size_t>(std::lround(i * bit));
-    ToneWindows tones(samples8k, window);
-    const size_t limit = std::min(to, tones.windows());
-    const double floor = toneFloor(window);
+    ToneWindows tones(samples8k, stride, blocks);
+    const size_t limit =
+        std::min(to == static_cast<size_t>(-1) ? to : to / stride, tones.windows());
+    const double floor = toneFloor(tones.samples());
     // A frame needs its stop bit's window inside the samples.
     if (limit <= offsets[kStopBit])
         return result;
     const size_t lastStart = limit - offsets[kStopBit] - 1;
-    const size_t search = window * 3 / 4;
+    // From silence the first window already reads as space a whole bit early.
+    const size_t search = blocks;
 
-    size_t p = from;
+    // The two tones may arrive at different levels (a line that tilts, a transmitter a little
+    // off frequency): each is weighed by its level, learnt from the start and stop bits of the
+    // characters read so far.
+    double markLevel = 0, spaceLevel = 0;
+    double balance = 1; // space power is multiplied by this before the two are compared
+    auto difference = [&](const BitMeasure& m) { return m.mark - balance * m.space; };
+    auto share = [&](const BitMeasure& m) {
+        const double sum = m.mark + balance * m.space;
+        return sum > 0 ? difference(m) / sum : 0.0;
+    };
+
+    size_t p = from / stride;
     while (p <= lastStart) {
         const BitMeasure trigger = tones.at(p);
-        if (trigger.mark >= 0 || trigger.tone < floor) {
+        if (difference(trigger) >= 0 || trigger.tone < floor) {
             ++p;
             continue;
         }
-        // The start bit begins somewhere in the next part of a bit: take the alignment whose
-        // bits read most clearly.
-        double bestScore = -1e9;
+        // The start bit begins somewhere in the next bit's time: take the alignment whose bits
+        // read most clearly. The score is in power, not in the share of each tone: in noise the
+        // shares of nearby alignments are all close to one, while the power still peaks where
+        // the windows fit the bits.
+        double bestScore = -1e30;
         size_t best = p;
         const size_t end = std::min(lastStart, p + search);
+        // The bit before the start bit is mark (a stop bit or the idle line): with it the edge
+        // into the start bit fixes the alignment even when the data bits change little.
         for (size_t s = p; s <= end; ++s) {
-            double score = -tones.at(s).mark + tones.at(s + offsets[kStopBit]).mark;
+            double score = -difference(tones.at(s)) + difference(tones.at(s + offsets[kStopBit]));
+            if (s >= offsets[1])
+                score += difference(tones.at(s - offsets[1]));
             for (int i = 1; i < kStopBit; ++i)
-                score += std::abs(tones.at(s + offsets[i]).mark);
+                score += std::abs(difference(tones.at(s + offsets[i])));
             if (score > bestScore) {
                 bestScore = score;
                 best = s;
@@ -59,24 +82,33 @@ Reception receive(const std::vector<float>& samples8k, double rate, size_t from,
         const BitMeasure startBit = tones.at(best);
         const BitMeasure stopBit = tones.at(best + offsets[kStopBit]);
         double tone = startBit.tone + stopBit.tone;
+        double clarity = -share(startBit) + share(stopBit);
         int code = 0;
         for (int i = 1; i < kStopBit; ++i) {
             const BitMeasure b = tones.at(best + offsets[i]);
             tone += b.tone;
-            if (b.mark > 0)
+            clarity += std::abs(share(b));
+            if (difference(b) > 0)
                 code |= 1 << (i - 1);
         }
         tone /= kStopBit + 1;
-        if (startBit.mark < 0 && stopBit.mark > 0 && tone >= floor) {
-            const float quality = static_cast<float>(bestScore / (kStopBit + 1));
-            result.frames.push_back({code, best, quality});
+        if (difference(startBit) < 0 && difference(stopBit) > 0 && tone >= floor) {
+            const float quality = static_cast<float>(clarity / (kStopBit + 1));
+            result.frames.push_back({code, best * stride, quality});
             // A wrong rate still reads most bits, but those far from the start bit straddle
             // two bits: a steep power of the quality lets the right rate win clearly.
-            result.fit += std::pow(quality, 8) * (kStopBit + 1) * bit;
+            result.fit += std::pow(quality, 8) * (kStopBit + 1) * bitSamples;
+            constexpr double kLearn = 0.05;
+            markLevel =
+                markLevel > 0 ? markLevel + kLearn * (stopBit.mark - markLevel) : stopBit.mark;
+            spaceLevel = spaceLevel > 0 ? spaceLevel + kLearn * (startBit.space - spaceLevel)
+                                        : startBit.space;
+            if (markLevel > 0 && spaceLevel > 0)
+                balance = std::clamp(markLevel / spaceLevel, 0.25, 4.0);
             // The next start bit may follow one stop bit: look again from the stop bit's middle.
-            p = best + offsets[kStopBit] + window / 2;
+            p = best + offsets[kStopBit] + blocks / 2;
         } else {
-            p += std::max<size_t>(1, window / 8);
+            p += std::max<size_t>(1, blocks / 8);
         }
     }
     return result;

@@ -1,6 +1,8 @@
 // Finds TTY characters at one rate: start bit, five data bits, stop bit.
 #pragma once
 
+#include "SampleSource.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -19,7 +21,7 @@ struct Reception {
 
 // Receives the characters of 8000 Hz samples at a rate in bits per second, from sample from up
 // to sample to (the whole of it by default).
-Reception receive(const std::vector<float>& samples8k, double rate, size_t from = 0,
+Reception receive(const SampleSource& samples8k, double rate, size_t from = 0,
                   size_t to = static_cast<size_t>(-1));
 
 } // namespace listen

@@ -59,6 +59,15 @@ struct Decoded {
 };
 
 Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options = {});
+// Reads the file as readWav does, and decodes it. Throws DecodeError.
 Decoded decodeFile(const std::string& path, const DecodeOptions& options = {});
+
+// The file's format as decodeFile found it.
+struct FileFormat {
+    std::string encoding; // as Audio::encoding
+    int sourceRate = 0;
+    int channels = 0;
+};
+Decoded decodeFile(const std::string& path, const DecodeOptions& options, FileFormat& format);
 
 } // namespace listen

@@ -49,7 +49,7 @@ const std::vector<double>& kernelTable() {
 
 } // namespace
 
-std::vector<float> resampleTo8k(const std::vector<float>& samples, int sourceRate) {
+std::vector<float> resampleTo8k(std::vector<float> samples, int sourceRate) {
     if (sourceRate == kTargetRate || samples.empty())
         return samples;
     const std::vector<double>& table = kernelTable();

@@ -25,8 +25,8 @@ std::span<const Code> codes();
 int valueOf(const Code& code);
 
 inline constexpr int kBlank = 0;
-inline constexpr int kLineFeed = 8;
-inline constexpr int kCarriageReturn = 2;
+inline constexpr int kLineFeed = 2;
+inline constexpr int kCarriageReturn = 8;
 inline constexpr int kSpace = 4;
 inline constexpr int kFigures = 27;
 inline constexpr int kLetters = 31;

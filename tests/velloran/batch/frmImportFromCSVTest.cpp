@@ -171,7 +171,6 @@ TEST_F(CsvImportTest, validRowsAreBuiltAndEveryRowIsLogged) {
     EXPECT_TRUE(main->txtDiag.Text.empty());
     EXPECT_TRUE(host.clipboardWaves.empty());
 
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
     EXPECT_EQ(decodeTty(work.file("quoted.wav")), "CALL 555, THEN PRESS 1");
     EXPECT_EQ(decodeTty(work.file("EXISTING.wav")), "REPLACED");

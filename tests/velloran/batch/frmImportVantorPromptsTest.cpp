@@ -187,7 +187,6 @@ TEST_F(VantorTest, everyPromptReplacesItsRecordingInPlaceSubfoldersFirst) {
     EXPECT_EQ(host.busyChanges.front(), true);
     EXPECT_EQ(host.busy, false);
 
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(enu + "/greetenu001.WAV"), " WELCOME");
     EXPECT_EQ(decodeTty(enu + "/menus/Menu.wav"), " PRESS 1");
     EXPECT_EQ(decodeTty(enu + "/menus/deep/BYE.WAV"), " GOODBYE");
@@ -207,7 +206,6 @@ TEST_F(VantorTest, forceEnxCopiesNumberedRecordingsToTheirEnxName) {
     EXPECT_EQ(readFile(at("localize/prompts/ENU/greetenu001.WAV")), "old greeting");
     EXPECT_NE(readFile(at("localize/prompts/ENU/GreetENX001.wav")), "old greeting");
     EXPECT_TRUE(fs::exists(at("localize/prompts/ENU/menus/Menu.wav")));
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(at("localize/prompts/ENU/GreetENX001.wav")), " WELCOME");
 }
 

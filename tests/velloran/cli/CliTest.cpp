@@ -117,7 +117,6 @@ TEST_F(CliTest, buildPrintsTheDiagnosticLinesAndRecordsTheDictionary) {
               std::string::npos)
         << registry;
     EXPECT_NE(registry.find("\"Dictionary Path\""), std::string::npos) << registry;
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(out), " HI 5");
 }
 
@@ -196,7 +195,6 @@ TEST_F(CliTest, alphabetAtFiftyBaudRebuildsTheSetAndTextsDecodeAtThatRate) {
     const std::string out = work.file("fifty.wav");
     r = velloran({"build", "--no-translation", "-o", out, "CALL 911 NOW"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(out, "50"), "CALL 911 NOW");
 }
 
@@ -277,7 +275,6 @@ TEST_F(CliTest, aKilledAlphabetBuildLeavesTheOldSetAndTheNextOneSweepsIt) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(
         velloran({"build", "--no-translation", "-o", work.file("45.wav"), "MAKE 45"}).exitCode, 0);
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("50.wav"), "50"), "MAKE 50");
     EXPECT_EQ(decodeTty(work.file("45.wav")), "MAKE 45");
 }
@@ -334,7 +331,6 @@ TEST_F(CliTest, importCsvBuildsTheRowsAndPrintsTheLogsPath) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "Done.  1 rows processed,  1 of them were good.\n"
                      "Done.  View log file now?\n");
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("hello.wav")), "HELLO THERE");
     EXPECT_EQ(decodeTty(work.file("all.wav")), " ALL GOOD");
 }
@@ -498,7 +494,6 @@ TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
     EXPECT_EQ(off.exitCode, 1);
     EXPECT_NE(off.err.find("Continue anyway?"), std::string::npos);
 
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/sub/Sub.WAV"), " SUB PROMPT");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HelloENX001.wav"), " HELLO");
@@ -524,7 +519,6 @@ TEST_F(VantorCliTest, verifyCountsPromptsAtAnotherRateFailed) {
 
 // Constructions that share a program folder take turns: each output holds its own text.
 TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
-    SKIP_WITHOUT_DECODER();
     // Long enough for chunk files, which both constructions would otherwise share.
     std::string a, b;
     for (int i = 0; a.size() < 900; ++i)
@@ -574,7 +568,6 @@ TEST_F(CliTest, aBuildWaitingForTheFolderSaysSoOnStandardError) {
 // An alphabet build waits for a construction (and the other way round): the segment set it
 // leaves decodes.
 TEST_F(CliTest, anAlphabetBuildDuringConstructionsLeavesAWorkingSegmentSet) {
-    SKIP_WITHOUT_DECODER();
     std::string a;
     for (int i = 0; a.size() < 900; ++i)
         a += "CHARLIE " + std::to_string(i) + " ";
@@ -609,7 +602,6 @@ TEST_F(CliTest, anOutputThatIsOneOfTheProgramsOwnFilesIsRefused) {
 
     r = velloran({"build", "--no-translation", "-o", work.file("after.wav"), "HELLO"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("after.wav")), "HELLO");
 }
 
@@ -646,7 +638,6 @@ TEST_F(VantorCliTest, aRelativeRootPathBelongsToTheCallersFolder) {
         << log;
     EXPECT_NE(readFile(root + "localize/prompts/ENU/HELLOENU001.wav"), "old");
     EXPECT_TRUE(fs::exists(root + "localize/prompts/ENU/sub/Sub.WAV"));
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
 }
 
@@ -971,7 +962,6 @@ TEST_F(CliTest, importCsvReadsStandardInputAndPipesOnce) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "Done.  1 rows processed,  1 of them were good.\n"
                      "Done.  View log file now?\n");
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(work.file("sub/one.wav")), "ONE");
     EXPECT_EQ(decodeTty(work.file("two.wav")), "TWO");
 }

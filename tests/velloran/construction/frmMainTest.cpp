@@ -76,14 +76,12 @@ TEST_F(FrmMainTest, builtTextDecodesAndEndsOnTheClipboard) {
     EXPECT_EQ(form->commandLine(), "segjoin smallsilence.wav LTRS.wav space.wav h.wav i.wav "
                                    "space.wav FIGS.WAV 5.wav LTRS.WAV \"" +
                                        out + "\" ");
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(out), " HI 5");
 }
 
 TEST_F(FrmMainTest, withoutTranslationTextGetsNoLeadingSpaceAndDigitsComeFirst) {
     build("123 go", false);
     EXPECT_NE(form->txtDiag.Text.find("\r\nNew Text=123 GO\r\n"), std::string::npos);
-    SKIP_WITHOUT_DECODER();
     EXPECT_EQ(decodeTty(out), "123 GO");
 }
 
@@ -231,7 +229,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, FrmMainChunkTest,
                          [](const auto& p) { return std::to_string(p.param.characters); });
 
 TEST_F(FrmMainTest, longTextDecodesBackWhole) {
-    SKIP_WITHOUT_DECODER();
     const std::string phrase = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789. ";
     std::string text;
     while (text.size() < 2000)
