@@ -92,7 +92,10 @@ Reception receive(const SampleSource& samples8k, double rate, size_t from, size_
                 code |= 1 << (i - 1);
         }
         tone /= kStopBit + 1;
-        if (difference(startBit) < 0 && difference(stopBit) > 0 && tone >= floor) {
+        // The start bit itself must be about as much a tone as the rest: one read from noise
+        // just before a signal would borrow the frame's tone from the signal's bits.
+        if (difference(startBit) < 0 && difference(stopBit) > 0 && tone >= floor &&
+            startBit.tone >= 0.3 * tone) {
             const float quality = static_cast<float>(clarity / (kStopBit + 1));
             result.frames.push_back({code, best * stride, quality});
             // A wrong rate still reads most bits, but those far from the start bit straddle
