@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # CSV import speed: builds N prompts of about 60 characters with `velloran import-csv` and,
 # in the same run, times `velloran build` of one such prompt as the reference.
-#   bench/import_rate.sh [BUILD_DIR [ROWS]]
-# Prints prompts per second and how much cheaper a prompt is in a batch than on its own.
+#   bench/import_rate.sh [BUILD_DIR [ROWS [--verify]]]
+# Prints prompts per second and how much cheaper a prompt is in a batch than on its own. With
+# --verify it then imports the same rows again with `import-csv --verify` (each prompt decoded
+# as it is built) and prints what verifying adds.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bin="${1:-$top/build}/bin"
 rows="${2:-1000}"
+verify="${3:-}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
@@ -40,13 +43,18 @@ for _ in 1 2 3 4 5 6 7 8 9; do
 done
 single=$(printf '%s\n' "${singles[@]}" | median)
 
-t0=$(now)
-status=0
-"$tmp/prog/velloran" import-csv "$tmp/prompts.csv" >/dev/null 2>"$tmp/err" || status=$?
-t1=$(now)
-batch=$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')
-built=$(find "$tmp/out" -name '*.wav' | wc -l)
-[ "$status" -eq 0 ] && [ "$built" -eq "$rows" ] || { echo "import failed ($status, $built of $rows built):"; cat "$tmp/err"; exit 1; }
+# Seconds for one import of every row into a fresh output folder.
+import() {
+  rm -rf "$tmp/out" && mkdir "$tmp/out"
+  local t0 t1 status=0 built
+  t0=$(now)
+  "$tmp/prog/velloran" import-csv "$@" "$tmp/prompts.csv" >/dev/null 2>"$tmp/err" || status=$?
+  t1=$(now)
+  built=$(find "$tmp/out" -name '*.wav' | wc -l)
+  [ "$status" -eq 0 ] && [ "$built" -eq "$rows" ] || { echo "import $* failed ($status, $built of $rows built):" >&2; cat "$tmp/err" >&2; exit 1; }
+  awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}'
+}
+batch=$(import)
 
 awk -v rows="$rows" -v batch="$batch" -v single="$single" 'BEGIN {
   per = batch / rows
@@ -54,3 +62,10 @@ awk -v rows="$rows" -v batch="$batch" -v single="$single" 'BEGIN {
   printf "velloran import-csv, %d prompts:        %.2f s = %.1f ms a prompt = %.0f prompts/s\n", rows, batch, per * 1000, rows / batch
   printf "a prompt in the batch costs %.2fx a prompt built on its own\n", per / single
 }'
+if [ "$verify" = "--verify" ]; then
+  verified=$(import --verify)
+  awk -v rows="$rows" -v batch="$batch" -v verified="$verified" 'BEGIN {
+    printf "velloran import-csv --verify, %d prompts: %.2f s = %.1f ms a prompt = %.0f prompts/s\n", rows, verified, verified / rows * 1000, rows / verified
+    printf "verifying adds %.0f%%\n", (verified / batch - 1) * 100
+  }'
+fi

@@ -22,13 +22,14 @@ struct Rate {
     forms::OptionButton frmConstructAlphabet::*option;
     const char* spaceTic;
     const char* markTic;
+    double rate;
 };
 
 const Rate kRates[] = {
-    {&frmConstructAlphabet::optBaudot45, "spacetic45baud.wav", "marktic45baud.wav"},
-    {&frmConstructAlphabet::optBaudot50, "spacetic50baud.wav", "marktic50baud.wav"},
-    {&frmConstructAlphabet::optBaudot75, "spacetic75baud.wav", "marktic75baud.wav"},
-    {&frmConstructAlphabet::optBaudot110, "spacetic110baud.wav", "marktic110baud.wav"},
+    {&frmConstructAlphabet::optBaudot45, "spacetic45baud.wav", "marktic45baud.wav", 45.45},
+    {&frmConstructAlphabet::optBaudot50, "spacetic50baud.wav", "marktic50baud.wav", 50},
+    {&frmConstructAlphabet::optBaudot75, "spacetic75baud.wav", "marktic75baud.wav", 75},
+    {&frmConstructAlphabet::optBaudot110, "spacetic110baud.wav", "marktic110baud.wav", 110},
 };
 
 const std::pair<forms::OptionButton frmConstructAlphabet::*, SetEncoding> kEncodings[] = {
@@ -133,6 +134,8 @@ void frmConstructAlphabet::cmdCreateAlphabet_Click() {
         return;
     }
     host_.messageBox(platform::text::kDone);
+    if (onBuilt)
+        onBuilt(builtRate_);
 }
 
 std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::string& folder) {
@@ -142,10 +145,12 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
 
     // Without a chosen rate the tics in place are used again.
     std::string spaceTic = "spacetic.wav", markTic = "marktic.wav";
+    builtRate_ = 0;
     for (const Rate& rate : kRates) {
         if ((this->*rate.option).Value) {
             spaceTic = rate.spaceTic;
             markTic = rate.markTic;
+            builtRate_ = rate.rate;
             break;
         }
     }

@@ -50,6 +50,9 @@ class frmConstructAlphabet : public forms::Form {
 
     // Whether the last build failed: it then said so instead of "Done.".
     bool lastBuildFailed() const { return failed_; }
+    // Runs after each build that put its files in place, after its "Done.", with the rate
+    // built (0 when the tics in place were used again).
+    std::function<void(double rate)> onBuilt;
 
   private:
     // Builds the set in a temporary folder and puts it in place in folder when every file
@@ -60,6 +63,7 @@ class frmConstructAlphabet : public forms::Form {
     std::string commandLine_;
     std::vector<std::string> ticArgs_;
     bool failed_ = false;
+    double builtRate_ = 0;
 };
 
 } // namespace alphabet

@@ -68,6 +68,8 @@ BatchMode::reapOldest(const CountRow& count) {
         prompt.outcome.failed = true;
         report = construction::frmMain::constructErrorReport(e);
     }
+    if (!report)
+        report = construction::frmMain::readBackReport(prompt.outcome);
     count(ResultOf(prompt.outcome));
     return {std::move(prompt), std::move(report)};
 }

@@ -61,8 +61,8 @@ class BatchMode final : public construction::BatchOutput {
         construction::frmMain::Outcome outcome; // of the construction's other steps
         std::vector<std::string> lines;         // written since the run started
     };
-    // Takes the oldest prompt, awaits its run and counts it; returns the prompt and its run's
-    // failure report, if any, for the log.
+    // Takes the oldest prompt, awaits its run, reads the file back when verifying, and counts
+    // it; returns the prompt and its run's failure or read-back report, if any, for the log.
     std::pair<RunningPrompt, std::optional<std::string>> reapOldest(const CountRow& count);
 
     construction::frmMain& main_;

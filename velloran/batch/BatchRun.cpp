@@ -113,7 +113,8 @@ std::string StopLogLine(const char* what, long long number) {
 }
 
 PromptResult ResultOf(const construction::frmMain::Outcome& outcome) {
-    if (outcome.failed)
+    // A prompt that lost characters or that a TTY misreads is not a good one.
+    if (outcome.failed || outcome.misread)
         return PromptResult::Failed;
     if (outcome.skipped)
         return PromptResult::Skipped;

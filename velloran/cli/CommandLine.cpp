@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
+#include "AlphabetStatus.h"
 #include "BatchRun.h"
 #include "ConsoleHost.h"
 #include "FileBytes.h"
 #include "Listen.h"
 #include "OutputGuard.h"
 #include "PromptBackup.h"
+#include "SiteSettings.h"
 #include "Text.h"
 #include "TextFile.h"
 #include "Version.h"
@@ -96,8 +98,38 @@ std::string value(const std::vector<std::string>& args, size_t& i) {
     return args[++i];
 }
 
+// --verify and --tty-rate, which the building commands share. The rate holds for the run
+// alone: the stored one (the window's TTY Rate menu) is left as it is. Verifying is asked for
+// each run, whatever the window's menu item says, so that a script's exit status means the same
+// on every machine.
+struct Checking {
+    bool verify = false;
+    std::optional<double> rate;
+
+    // True when args[i] is one of these options; takes its value.
+    bool take(const std::vector<std::string>& args, size_t& i) {
+        if (args[i] == "--verify") {
+            verify = true;
+            return true;
+        }
+        if (args[i] != "--tty-rate")
+            return false;
+        const std::string text = value(args, i);
+        rate = platform::parseRate(text, platform::kTtyRates);
+        if (!rate)
+            throw UsageError("unknown TTY rate " + text + " (use 45.45 or 50)");
+        return true;
+    }
+    void applyTo(construction::frmMain& main) const {
+        main.mnuVerifyPrompts.Checked = verify;
+        if (rate)
+            main.setTtyRate(*rate);
+    }
+};
+
 int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& out,
              std::ostream& err) {
+    Checking checking;
     std::string output, textFile;
     bool translate = true, haveTextFile = false;
     std::vector<std::string> words;
@@ -115,6 +147,7 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
         } else if (a == "--text-file") {
             textFile = value(args, i);
             haveTextFile = true;
+        } else if (checking.take(args, i)) {
         } else {
             throw UsageError("unknown option " + a);
         }
@@ -151,23 +184,49 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
     if (!output.empty())
         form.txtOutputFileName.Text = output;
     form.mnuApplyTranslationTable.Checked = translate;
+    checking.applyTo(form);
     form.txtInputText.Text = text;
     form.cmdConstructWavFromString_Click();
 
     out << platform::replaceAll(form.txtDiag.Text, "\r\n", "\n") << std::flush;
     const auto& outcome = form.lastOutcome();
-    return outcome.built && !outcome.failed && !outcome.skipped ? kExitOk : kExitFailed;
+    return outcome.built && !outcome.failed && !outcome.skipped && !outcome.misread ? kExitOk
+                                                                                    : kExitFailed;
 }
 
-int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
+// The working folder's segment set as decoding finds it; exit status 1 when its rate is not
+// known.
+int printAlphabetStatus(std::ostream& out, std::ostream& err) {
+    if (!haveWorkingFolder(err))
+        return kExitFailed;
+    try {
+        const alphabet::AlphabetStatus status =
+            alphabet::ReadAlphabetStatus(platform::workingFolder());
+        out << alphabet::StatusLine(status) << "\n";
+        return status.rate ? kExitOk : kExitFailed;
+    } catch (const platform::RuntimeError& e) {
+        err << "velloran: the alphabet cannot be read: " << e.description() << "\n";
+        return kExitFailed;
+    }
+}
+
+int runAlphabet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string rate = "45.45", encoding = "pcm16";
+    bool status = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--rate")
             rate = value(args, i);
         else if (args[i] == "--encoding")
             encoding = value(args, i);
+        else if (args[i] == "--status")
+            status = true;
         else
             throw UsageError("unknown argument " + args[i]);
+    }
+    if (status) {
+        if (args.size() != 2)
+            throw UsageError("--status takes no other option");
+        return printAlphabetStatus(out, err);
     }
 
     ConsoleHost host(err);
@@ -205,7 +264,7 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& err) {
 struct BatchSession {
     // loadMain false leaves out the main window's start-up (and its settings write): for a
     // run that builds nothing.
-    BatchSession(std::ostream& err, bool translate,
+    BatchSession(std::ostream& err, bool translate, const Checking& checking,
                  std::function<bool(const std::string& title)> answerFor, bool loadMain = true)
         : host(err), main(host) {
         host.showProgress = onTerminal(err);
@@ -216,6 +275,7 @@ struct BatchSession {
         if (loadMain)
             main.Form_Load(false);
         main.mnuApplyTranslationTable.Checked = translate;
+        checking.applyTo(main);
     }
     ConsoleHost host;
     construction::frmMain main;
@@ -225,6 +285,7 @@ struct BatchSession {
 int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream& out,
                  std::ostream& err) {
     bool translate = true, viewLog = false;
+    Checking checking;
     std::vector<std::string> files;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -232,6 +293,8 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
             translate = false;
         else if (a == "--view-log")
             viewLog = true;
+        else if (checking.take(args, i))
+            continue;
         else if (!a.empty() && a[0] == '-' && a != "-")
             throw UsageError("unknown option " + a);
         else
@@ -271,7 +334,7 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
     if (!haveWorkingFolder(err))
         return kExitFailed;
 
-    BatchSession session(err, translate, [viewLog](const std::string& title) {
+    BatchSession session(err, translate, checking, [viewLog](const std::string& title) {
         return title == batch::text::kViewLogTitle && viewLog;
     });
     ConsoleHost& host = session.host;
@@ -316,9 +379,11 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
     std::string language, backupFolder, restoreFolder;
     bool forceEnx = false, translate = true, yes = false, viewLog = false, list = false,
          dryRun = false, haveLanguage = false;
+    Checking checking;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--language") {
+        if (checking.take(args, i)) {
+        } else if (a == "--language") {
             language = value(args, i);
             haveLanguage = true;
         } else if (a == "--force-enx") {
@@ -357,7 +422,7 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
         return kExitFailed;
 
     BatchSession session(
-        err, translate,
+        err, translate, checking,
         [yes, viewLog](const std::string& title) {
             if (title == batch::text::kWarningTitle)
                 return yes;
@@ -501,24 +566,36 @@ std::string usageText() {
     return "usage: velloran [COMMAND [OPTIONS]]\n"
            "\n"
            "Without a command, velloran opens its window. Commands:\n"
-           "  build [-o FILE] [--no-translation] [--text-file FILE | TEXT...]\n"
+           "  build [-o FILE] [--no-translation] [--verify] [--tty-rate 45.45|50]\n"
+           "        [--text-file FILE | TEXT...]\n"
            "        Build a TTY WAV file from the text (default file: ~/TTYOutput.wav).\n"
            "        --text-file - reads the text from standard input. --no-translation\n"
            "        leaves the dictionary and the character table out. Prints the\n"
            "        diagnostic lines; exit status 0 when the file was built, 1 otherwise.\n"
+           "        --verify decodes each prompt built at the site's TTY rate and fails\n"
+           "        it when a TTY would not show the text sent, or when characters could\n"
+           "        not be sent. --tty-rate sets that rate for this run (default: the\n"
+           "        window's File > TTY Rate, else 45.45). import-csv and vantor-prompts\n"
+           "        take both options too.\n"
            "  alphabet [--rate 45.45|50|75|110] [--encoding pcm16|ulaw|alaw]\n"
            "        Rebuild the character files of the segment set from the tic files at\n"
            "        the given rate (default 45.45), and the blank and the silences from\n"
            "        their originals, in 16-bit PCM (the default) or 8-bit mu-law or A-law:\n"
-           "        every prompt built afterwards is in that encoding.\n"
-           "  import-csv [--no-translation] [--view-log] FILE\n"
+           "        every prompt built afterwards is in that encoding. Warns when the rate\n"
+           "        is not the site's TTY rate.\n"
+           "  alphabet --status\n"
+           "        Print the rate and encoding of the working folder's segment set, found\n"
+           "        by decoding it; exit status 1 when the rate is not known.\n"
+           "  import-csv [--no-translation] [--verify] [--tty-rate 45.45|50] [--view-log]\n"
+           "             FILE\n"
            "        Build one prompt for every row of a CSV file whose first line is\n"
            "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"
            "        CSVPromptConstruction.log in the working folder and prints its path;\n"
            "        --view-log opens it in the viewer afterwards. FILE - reads the CSV\n"
            "        from standard input; its relative FILEs belong to the current folder.\n"
            "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
-           "                 [--view-log] [--list-languages] [--dry-run] [--backup DIR]\n"
+           "                 [--verify] [--tty-rate 45.45|50] [--view-log]\n"
+           "                 [--list-languages] [--dry-run] [--backup DIR]\n"
            "  vantor-prompts --restore DIR\n"
            "        Rebuild the voicemail product's installed prompts of one configured\n"
            "        language (default: the first) as TTY prompts, in place. --language\n"
@@ -588,7 +665,7 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
         if (command == "build")
             return runBuild(args, inputFd, out, err);
         if (command == "alphabet")
-            return runAlphabet(args, err);
+            return runAlphabet(args, out, err);
         if (command == "decode")
             return runDecode(args, out, err);
         if (command == "import-csv")

@@ -97,12 +97,17 @@ SegmentSequence EncodeTextToSegments(const std::string& input, short& ShiftState
         if ((a >= 'A' && a <= 'Z') || (a >= 'a' && a <= 'z') || (a >= '0' && a <= '9')) {
             group.push_back(std::string(1, a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) +
                             ".wav");
+            seq.sentText += a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a;
         } else if (auto seg = segmentTable().find(c); seg != segmentTable().end()) {
             group.push_back(seg->second);
+            if (c != "~") // the blank prints nothing
+                seq.sentText += c;
         } else if (auto un = unsupportedTable().find(c); un != unsupportedTable().end()) {
             diag(un->second);
+            seq.unsent.push_back(c);
         } else {
             diag("(error) unknown character encountered:" + c);
+            seq.unsent.push_back(c);
         }
         seq.groups.push_back(std::move(group));
     }

@@ -19,6 +19,8 @@ struct SegmentSequence {
     std::vector<CharacterGroup> groups; // one per character of the text, markers removed
     std::vector<std::string> closing;   // closing letters shift when due, then the silences
     std::string encodedText;            // the text without its silence markers
+    std::string sentText;               // the characters a TTY prints from it, in order
+    std::vector<std::string> unsent;    // the characters dropped as unsendable, in order
 
     // All names in order, as segjoin gets them.
     std::vector<std::string> names() const;

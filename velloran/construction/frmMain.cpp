@@ -1,9 +1,11 @@
 #include "frmMain.h"
 
+#include "AlphabetStatus.h"
 #include "Errors.h"
 #include "Module1.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "SiteSettings.h"
 #include "Step.h"
 #include "SystemTexts.h"
 #include "Text.h"
@@ -57,6 +59,10 @@ frmMain::frmMain(forms::Host& host) : host_(host), translation_(host), alphabet_
     mnuEditDictionary = menu("Edit Dictionary");
     mnuReloadDictionary = menu("Reload Dictionary");
     mnuApplyTranslationTable = menu("Apply Dictionary Translation to Input Text", true);
+    mnuTtyRate = menu("TTY Rate");
+    mnuTtyRate45 = menu("45.45 baud", true);
+    mnuTtyRate50 = menu("50 baud");
+    mnuVerifyPrompts = menu("Verify prompts after building");
     seperator6 = separator();
     mnuVantorPrompts = menu("Construct Vantor Prompts");
     mnuVantorPrompts.Visible = false;
@@ -71,6 +77,7 @@ frmMain::frmMain(forms::Host& host) : host_(host), translation_(host), alphabet_
 
     // The tables' loading writes its diagnostic lines through this window.
     translation_.setDiagOutput([this](const std::string& line) { DiagOutput(line); });
+    alphabet_.onBuilt = [this](double rate) { alphabetBuilt(rate); };
 }
 
 void frmMain::Form_Load(bool refuseRemoteSession) {
@@ -81,7 +88,100 @@ void frmMain::Form_Load(bool refuseRemoteSession) {
         return;
     }
     setBatchOutput(nullptr);
+    setTtyRate(platform::readTtyRate());
+    mnuVerifyPrompts.Checked = platform::readVerifyPrompts();
     LoadDictionary();
+}
+
+double frmMain::ttyRate() const {
+    return mnuTtyRate50.Checked ? 50 : 45.45;
+}
+
+void frmMain::setTtyRate(double rate) {
+    mnuTtyRate45.Checked = rate != 50;
+    mnuTtyRate50.Checked = rate == 50;
+    showAlphabetCaption();
+}
+
+// A menu choice holds for this session even when it cannot be stored; the box says so.
+void frmMain::keepSetting(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const platform::RuntimeError& e) {
+        host_.messageBox(text::kSettingNotKept + e.description());
+    }
+}
+
+void frmMain::mnuTtyRate45_Click() {
+    setTtyRate(45.45);
+    keepSetting([] { platform::writeTtyRate(45.45); });
+}
+
+void frmMain::mnuTtyRate50_Click() {
+    setTtyRate(50);
+    keepSetting([] { platform::writeTtyRate(50); });
+}
+
+void frmMain::mnuVerifyPrompts_Click() {
+    mnuVerifyPrompts.Checked = !mnuVerifyPrompts.Checked;
+    keepSetting([on = mnuVerifyPrompts.Checked] { platform::writeVerifyPrompts(on); });
+}
+
+void frmMain::ShowAlphabetStatus() {
+    alphabetRate_.reset();
+    alphabetProblem_.clear();
+    try {
+        const alphabet::AlphabetStatus status =
+            alphabet::ReadAlphabetStatus(platform::workingFolder());
+        alphabetRate_ = status.rate;
+        if (!status.rate)
+            alphabetProblem_ = alphabet::RateCaption(status);
+    } catch (const platform::RuntimeError& e) {
+        alphabetProblem_ = "unknown (" + e.description() + ")";
+    }
+    showAlphabetCaption();
+}
+
+void frmMain::showAlphabetCaption() {
+    if (!alphabetRate_) {
+        lblAlphabet.Caption = alphabetProblem_.empty() ? "" : "Alphabet: " + alphabetProblem_;
+        return;
+    }
+    lblAlphabet.Caption = "Alphabet: " + platform::rateText(*alphabetRate_) + " baud";
+    if (*alphabetRate_ != ttyRate())
+        lblAlphabet.Caption += " (the site's TTYs use " + platform::rateText(ttyRate()) + " baud)";
+}
+
+void frmMain::alphabetBuilt(double rate) {
+    ShowAlphabetStatus();
+    const double built = rate > 0 ? rate : alphabetRate_.value_or(0);
+    if (built > 0 && built != ttyRate())
+        host_.messageBox("The prompts will be at " + platform::rateText(built) +
+                         " baud while the site's TTYs use " + platform::rateText(ttyRate()) +
+                         " baud.");
+}
+
+double frmMain::builtRate() {
+    if (!builtRate_) {
+        builtRate_ = 0;
+        // A set that cannot be read is reported by the construction that uses it.
+        try {
+            builtRate_ = alphabet::ReadAlphabetStatus(platform::workingFolder()).rate.value_or(0);
+        } catch (const platform::RuntimeError&) {
+        }
+    }
+    return *builtRate_;
+}
+
+std::optional<std::string> frmMain::readBackReport(Outcome& outcome) {
+    if (!outcome.built || !outcome.readBack)
+        return std::nullopt;
+    std::optional<std::string> report = ReadBackReport(*outcome.readBack);
+    if (report && !outcome.misread) {
+        outcome.misread = true;
+        outcome.firstMisread = platform::trimSpaces(*report);
+    }
+    return report;
 }
 
 void frmMain::DiagOutput(const std::string& line) {
@@ -131,8 +231,10 @@ void frmMain::cmdConstructWavFromString_Click() {
     bool skip = false;
     step([&] { host_.setBusy(true); });
     ShiftState = ShiftUndetermined;
-    if (!bBatchMode())
+    if (!bBatchMode()) {
         txtDiag.Text.clear();
+        builtRate_.reset();
+    }
     bNewCommandLine = true;
     // segjoin finds the segment set in the working folder, its current folder; without it
     // nothing can be built.
@@ -161,7 +263,25 @@ void frmMain::cmdConstructWavFromString_Click() {
             sequence = EncodeTextToSegments(text, ShiftState,
                                             [this](const std::string& line) { DiagOutput(line); });
         });
+        // Verifying: the dropped characters are listed once, and the built file is read back
+        // against what was sent.
+        if (mnuVerifyPrompts.Checked) {
+            if (!sequence.unsent.empty()) {
+                outcome_.misread = true;
+                outcome_.firstMisread = platform::trimSpaces(NotSentLine(sequence.unsent));
+                step([&] { DiagOutput(NotSentLine(sequence.unsent)); });
+            }
+            step([&] {
+                outcome_.readBack =
+                    ReadBackCheck{outputPath, sequence.sentText, ttyRate(), builtRate()};
+            });
+        }
         step([&] { ConcatenateSegments(sequence, outputPath); });
+        // A run the batch took over is read back by the batch once it has ended.
+        step([&] {
+            if (std::optional<std::string> report = readBackReport(outcome_))
+                DiagOutput(*report);
+        });
         step([&] { DiagOutput("New Text=" + sequence.encodedText); });
     }
     step([&] { DiagOutput(""); });
@@ -183,6 +303,13 @@ void frmMain::cmdConstructWavFromString_Click() {
             step([&] {
                 host_.messageBox(text::kNotBuilt + outputPath +
                                  (namesElsewhere ? "\n" + cause : ""));
+            });
+        } else if (outcome_.misread) {
+            // Built, but not what a TTY should show: the box says so instead of "Done.", and
+            // the file does not go to the clipboard, where it would be pasted by habit.
+            step([&] { host_.clearClipboardWave(); });
+            step([&] {
+                host_.messageBox(text::kMisread + outputPath + "\n" + outcome_.firstMisread);
             });
         } else {
             // Without a clipboard (the command line) the output is not read back for it.
@@ -237,7 +364,8 @@ std::vector<forms::Control*> frmMain::controls() {
             &cmdBrowse,
             &Frame2,
             &txtDiag,
-            &cmdExit};
+            &cmdExit,
+            &lblAlphabet};
 }
 
 void frmMain::registerForm(forms::Form& form) {

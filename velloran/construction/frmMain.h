@@ -7,9 +7,12 @@
 #include "Encoder.h"
 #include "Errors.h"
 #include "Host.h"
+#include "ReadBack.h"
 #include "Translation.h"
 #include "frmConstructAlphabet.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +33,14 @@ class frmMain : public forms::Form {
     forms::Frame Frame2;
     forms::TextBox txtDiag;
     forms::CommandButton cmdExit;
+    // "Alphabet: 45.45 baud": the installed segment set's rate, found by decoding it.
+    forms::Label lblAlphabet;
     std::string Caption;
 
     // Menus, in menu-bar order.
     forms::MenuItem mnuFile, mnuCreateAlphabet, seperator4, mnuEditDictionary, mnuReloadDictionary,
-        mnuApplyTranslationTable, seperator6, mnuVantorPrompts, seperator3, cmdImportPromptsFromCSV,
-        seperator2, mnuExit;
+        mnuApplyTranslationTable, mnuTtyRate, mnuTtyRate45, mnuTtyRate50, mnuVerifyPrompts,
+        seperator6, mnuVantorPrompts, seperator3, cmdImportPromptsFromCSV, seperator2, mnuExit;
     forms::MenuItem mainHelp, mnuHelp, seperator, mnuAbout;
 
     // Handlers.
@@ -48,6 +53,9 @@ class frmMain : public forms::Form {
     void mnuEditDictionary_Click();
     void mnuReloadDictionary_Click();
     void mnuApplyTranslationTable_Click();
+    void mnuTtyRate45_Click();
+    void mnuTtyRate50_Click();
+    void mnuVerifyPrompts_Click();
     void mnuVantorPrompts_Click();
     void cmdImportPromptsFromCSV_Click();
     void mnuExit_Click();
@@ -85,12 +93,31 @@ class frmMain : public forms::Form {
         bool skipped = false;   // the dictionary vetoed the text
         bool built = false;     // the last segjoin run built the output file
         std::string firstError; // the description of the first failed step
+        // Verifying: what the built file is read back against, once it is built.
+        std::optional<ReadBackCheck> readBack;
+        // Verifying: characters were not sent, or a TTY reads something else; the first line
+        // that said so.
+        bool misread = false;
+        std::string firstMisread;
     };
     const Outcome& lastOutcome() const { return outcome_; }
+    // Reads a built output back when the outcome asks for it; marks the outcome misread and
+    // returns the line that says why when it does not read as meant.
+    static std::optional<std::string> readBackReport(Outcome& outcome);
+
+    // The rate of the site's TTYs: the checked item of the TTY Rate menu.
+    double ttyRate() const;
+    void setTtyRate(double rate);
+    // Finds the installed alphabet's rate again and shows it (lblAlphabet). Decodes the
+    // segment set: the window calls it at its start and after each alphabet build.
+    void ShowAlphabetStatus();
 
     // Batch mode: on while a batch has set its output, off again with nullptr (and at
     // Form_Load).
-    void setBatchOutput(BatchOutput* output) { batchOutput_ = output; }
+    void setBatchOutput(BatchOutput* output) {
+        batchOutput_ = output;
+        builtRate_.reset();
+    }
     bool bBatchMode() const { return batchOutput_ != nullptr; }
 
     short ShiftState = ShiftUndetermined;
@@ -124,6 +151,17 @@ class frmMain : public forms::Form {
     bool bNewCommandLine = true;
     Outcome outcome_;
     BatchOutput* batchOutput_ = nullptr;
+    // The installed alphabet as last found: its rate, or why it is not known.
+    std::optional<double> alphabetRate_;
+    std::string alphabetProblem_;
+    void showAlphabetCaption();
+    void keepSetting(const std::function<void()>& write);
+    // The rate of the segment set that prompts are built from, found once per construction or
+    // per batch (which holds the working folder, so the set cannot change meanwhile); 0 when it
+    // is not known.
+    double builtRate();
+    std::optional<double> builtRate_;
+    void alphabetBuilt(double rate);
 };
 
 // The texts of the main window.
@@ -136,6 +174,9 @@ constexpr const char* kRemoteSession =
 constexpr const char* kSkipped = "File skipped per dictionary translation rules";
 constexpr const char* kNotBuilt = "The WAV file was not built: ";
 constexpr const char* kBrowseTitle = "Select file to store WAV output";
+constexpr const char* kMisread =
+    "The WAV file was built, but a TTY does not show the text as typed: ";
+constexpr const char* kSettingNotKept = "The setting could not be kept: ";
 } // namespace text
 
 // The window's default output file: TTYOutput.wav in the user's home folder.

@@ -39,6 +39,7 @@ void DesktopApp::start() {
     mainForm.Form_Load();
     if (host.programEnded())
         return;
+    mainForm.ShowAlphabetStatus();
     host.refreshViews();
     mainWindow_->show();
 }

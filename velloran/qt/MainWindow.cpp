@@ -4,10 +4,12 @@
 #include "frmMain.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace qtui {
@@ -53,6 +55,8 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
         rightAligned({view_.button(central, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
 
     setCentralWidget(central);
+    // The installed alphabet's rate, found once at the start and after each alphabet build.
+    statusBar()->addWidget(view_.add<QLabel>(statusBar(), "lblAlphabet", form.lblAlphabet));
     createMenus();
     pressButtonsOnEnter(this);
     view_.unloadOnClose();
@@ -69,19 +73,31 @@ void MainWindow::createMenus() {
         const forms::MenuItem& item;
     };
     std::vector<Bindings::MenuEntry> bar;
+    // An item without a handler is a separator, or a submenu of that name filled afterwards.
+    auto fill = [&](QMenu* menu, std::initializer_list<Item> items) {
+        std::vector<Bindings::MenuEntry> entries;
+        for (const Item& i : items) {
+            QAction* action = nullptr;
+            if (i.handler) {
+                action = menu->addAction(QString());
+                view_.onTrigger(action, i.handler);
+            } else if (i.item.Separator) {
+                action = menu->addSeparator();
+            } else {
+                QMenu* submenu = menu->addMenu(QString());
+                submenu->setObjectName(i.name);
+                action = submenu->menuAction();
+            }
+            action->setObjectName(i.name);
+            entries.push_back({action, &i.item});
+        }
+        view_.bindMenu(std::move(entries));
+    };
     auto addMenu = [&](const char* name, const forms::MenuItem& menuItem,
                        std::initializer_list<Item> items) {
         QMenu* menu = menuBar()->addMenu(QString());
         menu->setObjectName(name);
-        std::vector<Bindings::MenuEntry> entries;
-        for (const Item& i : items) {
-            QAction* action = i.handler ? menu->addAction(QString()) : menu->addSeparator();
-            action->setObjectName(i.name);
-            if (i.handler)
-                view_.onTrigger(action, i.handler);
-            entries.push_back({action, &i.item});
-        }
-        view_.bindMenu(std::move(entries));
+        fill(menu, items);
         bar.push_back({menu->menuAction(), &menuItem});
     };
     addMenu("mnuFile", form.mnuFile,
@@ -91,6 +107,8 @@ void MainWindow::createMenus() {
              {"mnuReloadDictionary", &F::mnuReloadDictionary_Click, form.mnuReloadDictionary},
              {"mnuApplyTranslationTable", &F::mnuApplyTranslationTable_Click,
               form.mnuApplyTranslationTable},
+             {"mnuTtyRate", nullptr, form.mnuTtyRate},
+             {"mnuVerifyPrompts", &F::mnuVerifyPrompts_Click, form.mnuVerifyPrompts},
              {"seperator6", nullptr, form.seperator6},
              {"mnuVantorPrompts", &F::mnuVantorPrompts_Click, form.mnuVantorPrompts},
              {"seperator3", nullptr, form.seperator3},
@@ -102,9 +120,14 @@ void MainWindow::createMenus() {
             {{"mnuHelp", &F::mnuHelp_Click, form.mnuHelp},
              {"seperator", nullptr, form.seperator},
              {"mnuAbout", &F::mnuAbout_Click, form.mnuAbout}});
+    fill(findChild<QMenu*>("mnuTtyRate"),
+         {{"mnuTtyRate45", &F::mnuTtyRate45_Click, form.mnuTtyRate45},
+          {"mnuTtyRate50", &F::mnuTtyRate50_Click, form.mnuTtyRate50}});
     view_.bindMenu(std::move(bar));
 
-    findChild<QAction*>("mnuApplyTranslationTable")->setCheckable(true);
+    for (const char* name :
+         {"mnuApplyTranslationTable", "mnuVerifyPrompts", "mnuTtyRate45", "mnuTtyRate50"})
+        findChild<QAction*>(name)->setCheckable(true);
     // F1 opens Help from every window of the program.
     auto* help = findChild<QAction*>("mnuHelp");
     help->setShortcut(Qt::Key_F1);

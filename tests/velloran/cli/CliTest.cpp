@@ -21,6 +21,9 @@ using namespace testsupport;
 
 namespace {
 
+// The closing box of a construction that a TTY would not show as typed.
+const char kMisreadBox[] = "The WAV file was built, but a TTY does not show the text as typed: ";
+
 class CliTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -196,7 +199,8 @@ TEST_F(CliTest, alphabetAtFiftyBaudRebuildsTheSetAndTextsDecodeAtThatRate) {
     const auto before = fs::last_write_time(dir.path() / "z.wav");
     RunResult r = velloran({"alphabet", "--rate", "50"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "Done.\n");
+    EXPECT_EQ(r.err,
+              "Done.\nThe prompts will be at 50 baud while the site's TTYs use 45.45 baud.\n");
     EXPECT_GE(fs::last_write_time(dir.path() / "z.wav"), before);
     EXPECT_EQ(readFile(dir.file("dash.wav")), readFile(dir.file("a.wav")));
     EXPECT_EQ(readWav(dir.file("a.wav")).samples.size(), 8u * 160u);
@@ -429,6 +433,89 @@ TEST_F(CliTest, importCsvRefusesAFileWithoutItsHeader) {
     EXPECT_EQ(velloran({"import-csv", "--frob", "x.csv"}).exitCode, 2);
 }
 
+// Verifying at the site's rate: a 50-baud alphabet at a 45.45-baud site fails every prompt,
+// and the run passes again once the two agree.
+TEST_F(CliTest, importCsvVerifyFlagsEveryPromptOfAnAlphabetAtAnotherRate) {
+    RunResult r = velloran({"alphabet", "--rate", "50"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "Done.\nThe prompts will be at 50 baud while the site's TTYs use 45.45 baud.\n");
+    const std::string csv = work.file("prompts.csv");
+    writeFile(csv, "FILE, TEXT\r\none.wav, Hello there\r\ntwo.wav, Call 555 now\r\n"
+                   "three.wav, Press 1\r\n");
+    const std::string log = dir.file("CSVPromptConstruction.log");
+    auto countReads = [&] {
+        const std::string text = readFile(log);
+        size_t n = 0;
+        for (size_t at = text.find("        (error) A TTY reads: "); at != std::string::npos;
+             at = text.find("        (error) A TTY reads: ", at + 1))
+            ++n;
+        return n;
+    };
+
+    r = velloran({"import-csv", "--verify", csv});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "Done.  3 rows processed,  0 of them were good.\n"
+                     "Done.  View log file now?\n");
+    EXPECT_EQ(countReads(), 3u) << readFile(log);
+    // Without --verify the same run counts every prompt good, as before.
+    EXPECT_EQ(velloran({"import-csv", csv}).exitCode, 0);
+
+    // The rate for one run; the stored one is left alone.
+    r = velloran({"import-csv", "--verify", "--tty-rate", "50", csv});
+    EXPECT_EQ(r.exitCode, 0) << readFile(log);
+    EXPECT_EQ(countReads(), 0u);
+    EXPECT_EQ(velloran({"import-csv", "--verify", csv}).exitCode, 1);
+
+    EXPECT_EQ(velloran({"alphabet", "--rate", "45.45"}).err, "Done.\n");
+    r = velloran({"import-csv", "--verify", csv});
+    EXPECT_EQ(r.exitCode, 0) << readFile(log);
+    EXPECT_EQ(r.err, "Done.  3 rows processed,  3 of them were good.\n"
+                     "Done.  View log file now?\n");
+}
+
+TEST_F(CliTest, buildVerifyNamesTheCharactersNotSent) {
+    const std::string out = work.file("cafe.wav");
+    RunResult r =
+        velloran({"build", "--verify", "--no-translation", "-o", out, "Caf\u00e9 \u20ac5"});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("\n    (error) Not sent: \u00c9 \u20ac\nNew Text=CAF\u00c9 \u20ac5\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("A TTY reads"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, std::string(kMisreadBox) + out + "\n(error) Not sent: \u00c9 \u20ac\n");
+
+    r = velloran({"build", "--verify", "-o", out, "Call 555-1234 now"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.err, "Done.\n");
+
+    EXPECT_EQ(velloran({"build", "--tty-rate", "75", "x"}).exitCode, 2);
+    EXPECT_EQ(velloran({"import-csv", "--tty-rate"}).exitCode, 2);
+}
+
+TEST_F(CliTest, alphabetStatusDecodesTheSegmentSet) {
+    RunResult r = velloran({"alphabet", "--status"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Alphabet: 45.45 baud, 16-bit PCM (" + dir.path().string() + ")\n");
+    ASSERT_EQ(velloran({"alphabet", "--rate", "110"}).exitCode, 0);
+    EXPECT_EQ(velloran({"alphabet", "--status"}).out,
+              "Alphabet: 110 baud, 16-bit PCM (" + dir.path().string() + ")\n");
+
+    // A letter that is not the letter: the rate is not known.
+    fs::copy_file(dir.file("b.wav"), dir.file("q.wav"), fs::copy_options::overwrite_existing);
+    r = velloran({"alphabet", "--status"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Alphabet: unknown rate, 16-bit PCM (" + dir.path().string() + ")\n");
+
+    fs::remove(dir.file("q.wav"));
+    r = velloran({"alphabet", "--status"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("velloran: the alphabet cannot be read: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(dir.file("q.wav")), std::string::npos) << r.err;
+    EXPECT_EQ(velloran({"alphabet", "--status", "--rate", "50"}).exitCode, 2);
+}
+
 // A voicemail installation under the work folder, configured for ENU and ENX.
 class VantorCliTest : public CliTest {
   protected:
@@ -490,6 +577,24 @@ TEST_F(VantorCliTest, convertsTheChosenLanguageInPlace) {
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HELLOENU001.wav"), " HELLO");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/sub/Sub.WAV"), " SUB PROMPT");
     EXPECT_EQ(decodeTty(root + "localize/prompts/ENU/HelloENX001.wav"), " HELLO");
+}
+
+// The voicemail conversion verifies through the same construction: at a site rate that is not
+// the alphabet's, every prompt it builds is counted failed.
+TEST_F(VantorCliTest, verifyCountsPromptsAtAnotherRateFailed) {
+    RunResult r = velloran({"vantor-prompts", "--language", "ENU", "--verify", "--tty-rate", "50"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("velloran: 3 prompts: 0 built, 1 skipped, 2 failed\n"), std::string::npos)
+        << r.err;
+    const std::string log = readFile(dir.file("VantorPromptConstruction.log"));
+    EXPECT_NE(log.find("    (error) A TTY reads: garbage (the prompt is at 45.45 baud, the site's "
+                       "TTYs use 50 baud)\r\n"),
+              std::string::npos)
+        << log;
+
+    r = velloran({"vantor-prompts", "--language", "ENU", "--verify"});
+    EXPECT_NE(r.err.find("velloran: 3 prompts: 2 built, 1 skipped, 0 failed\n"), std::string::npos)
+        << r.err;
 }
 
 // Constructions that share a program folder take turns: each output holds its own text.

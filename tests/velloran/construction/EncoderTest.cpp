@@ -141,4 +141,28 @@ TEST(Encoder, markerSearchGoesOnAfterFirstCharacterOfMatch) {
               (Names{"smallsilence.wav", "LTRS.wav", "x.wav", "silence.wav", "silence.wav"}));
 }
 
+// What a TTY prints from the sequence and what was dropped: what a prompt is read back against.
+TEST(Encoder, sentTextKeepsWhatPrintsAndUnsentListsEveryDroppedCharacter) {
+    struct Case {
+        std::string text;
+        std::string sent;
+        std::vector<std::string> unsent;
+    };
+    const Case cases[] = {
+        {" Hi 5", " HI 5", {}},
+        // The blank and the silences go out but print nothing.
+        {"A~B<silence>", "AB", {}},
+        {",?:.'\"#$-()!&;/", ",?:.'\"#$-()!&;/", {}},
+        // Unsupported and unknown characters alike, each time they occur, in order.
+        {"Caf\u00e9 \u20ac5*\u00e9\tx", "CAF 5X", {"\u00e9", "\u20ac", "*", "\u00e9", "\t"}},
+        {"\u4e2d\r\n", "", {"\u4e2d", "\r", "\n"}},
+    };
+    for (const Case& c : cases) {
+        short shift = ShiftUndetermined;
+        const SegmentSequence seq = EncodeTextToSegments(c.text, shift, [](const std::string&) {});
+        EXPECT_EQ(seq.sentText, c.sent) << c.text;
+        EXPECT_EQ(seq.unsent, c.unsent) << c.text;
+    }
+}
+
 } // namespace

@@ -450,4 +450,117 @@ TEST_F(FrmMainTest, clipboardCopyOfEmptyAndMissingFiles) {
     EXPECT_TRUE(host.clipboardWaves[1].empty());
 }
 
+TEST_F(FrmMainTest, verifyingAPromptThatReadsAsSentSaysDone) {
+    form->mnuVerifyPrompts.Checked = true;
+    build("Hi 5");
+    EXPECT_EQ(form->txtDiag.Text,
+              "File path=" + out + "\r\nOriginal String=HI 5\r\nNew Text= HI 5\r\n\r\n");
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+    EXPECT_FALSE(form->lastOutcome().misread);
+}
+
+TEST_F(FrmMainTest, verifyingListsTheCharactersNotSentAndDoesNotSayDone) {
+    form->mnuVerifyPrompts.Checked = true;
+    build("\u20ac5 \u4e2d*\u20ac", false);
+    const std::string notSent = "    (error) Not sent: \u20ac \u4e2d *\r\n";
+    EXPECT_EQ(form->txtDiag.Text,
+              "File path=" + out +
+                  "\r\nOriginal String=\u20ac5 \u4e2d*\u20ac\r\n"
+                  "(error) unknown character encountered:\u20ac\r\n"
+                  "(error) unknown character encountered:\u4e2d\r\n"
+                  "    '*' character not supported by Boudot protocol!  Skipped.\r\n"
+                  "(error) unknown character encountered:\u20ac\r\n" +
+                  notSent + "New Text=\u20ac5 \u4e2d*\u20ac\r\n\r\n");
+    EXPECT_TRUE(form->lastOutcome().built);
+    EXPECT_TRUE(form->lastOutcome().misread);
+    EXPECT_EQ(host.messageTexts(),
+              std::vector<std::string>{std::string(construction::text::kMisread) + out +
+                                       "\n(error) Not sent: \u20ac \u4e2d *"});
+    // The prompt is not offered for pasting, and the one before it is taken off.
+    EXPECT_TRUE(host.clipboardWaves.empty());
+    EXPECT_EQ(host.clipboardClears, 1);
+
+    // Without verifying, the same text says Done. as it always did.
+    host.messages.clear();
+    form->mnuVerifyPrompts.Checked = false;
+    build("\u20ac5", false);
+    EXPECT_EQ(form->txtDiag.Text.find("Not sent"), std::string::npos);
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+}
+
+// The alphabet builder's 50-baud set at a 45.45-baud site: the window warns after the build,
+// shows both rates, and a verified prompt is flagged until the site's rate is 50 too.
+TEST_F(FrmMainTest, aPromptAtAnotherRateThanTheSitesIsFlagged) {
+    form->ShowAlphabetStatus();
+    EXPECT_EQ(form->lblAlphabet.Caption, "Alphabet: 45.45 baud");
+    alphabet::frmConstructAlphabet& alphabet = form->alphabetForm();
+    alphabet.optBaudot45.Value = false;
+    alphabet.optBaudot50.Value = true;
+    alphabet.cmdCreateAlphabet_Click();
+    EXPECT_EQ(
+        host.messageTexts(),
+        (std::vector<std::string>{
+            "Done.", "The prompts will be at 50 baud while the site's TTYs use 45.45 baud."}));
+    EXPECT_EQ(form->lblAlphabet.Caption, "Alphabet: 50 baud (the site's TTYs use 45.45 baud)");
+
+    host.messages.clear();
+    form->mnuVerifyPrompts.Checked = true;
+    build("Hello there");
+    EXPECT_TRUE(form->lastOutcome().built);
+    EXPECT_TRUE(form->lastOutcome().misread);
+    const std::string& diag = form->txtDiag.Text;
+    const size_t reads = diag.find("\r\n    (error) A TTY reads: ");
+    ASSERT_NE(reads, std::string::npos) << diag;
+    EXPECT_LT(reads, diag.find("New Text= HELLO THERE")) << diag;
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.rfind(
+                  construction::text::kMisread + out + "\n(error) A TTY reads: ", 0),
+              0u)
+        << host.messages[0].text;
+
+    host.messages.clear();
+    form->mnuTtyRate50_Click();
+    EXPECT_TRUE(form->mnuTtyRate50.Checked);
+    EXPECT_FALSE(form->mnuTtyRate45.Checked);
+    EXPECT_EQ(form->lblAlphabet.Caption, "Alphabet: 50 baud");
+    build("Hello there");
+    EXPECT_FALSE(form->lastOutcome().misread) << form->txtDiag.Text;
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+
+    // An alphabet at the site's rate warns of nothing.
+    host.messages.clear();
+    alphabet.cmdCreateAlphabet_Click();
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+}
+
+TEST_F(FrmMainTest, theTtyRateAndVerifyingAreKeptInTheSettingsStore) {
+    EXPECT_TRUE(form->mnuTtyRate45.Checked);
+    EXPECT_FALSE(form->mnuVerifyPrompts.Checked);
+    form->mnuTtyRate50_Click();
+    form->mnuVerifyPrompts_Click();
+    {
+        frmMain next(host);
+        next.Form_Load();
+        EXPECT_EQ(next.ttyRate(), 50);
+        EXPECT_TRUE(next.mnuTtyRate50.Checked);
+        EXPECT_TRUE(next.mnuVerifyPrompts.Checked);
+    }
+    const std::string registry = readFile(dir.file("registry.reg"));
+    EXPECT_NE(registry.find(
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Benchmoor\\Administration "
+                  "Tools\\Velloran\\Site]\n\"TTYRate\"=\"50\"\n\"VerifyPrompts\"=dword:00000001\n"),
+              std::string::npos)
+        << registry;
+    EXPECT_TRUE(host.messages.empty());
+
+    // A settings file that cannot be written is named; the choice holds for this session.
+    ScopedEnv unwritable("VELLORAN_REGISTRY", dir.path().string());
+    form->mnuTtyRate45_Click();
+    EXPECT_EQ(form->ttyRate(), 45.45);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.rfind(construction::text::kSettingNotKept, 0), 0u);
+    EXPECT_NE(host.messages[0].text.find(dir.path().string()), std::string::npos)
+        << host.messages[0].text;
+}
+
 } // namespace

@@ -131,11 +131,12 @@ TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
     EXPECT_EQ(file->title(), "&File");
     EXPECT_EQ(help->title(), "&Help");
     EXPECT_EQ(app->mainForm.mnuFile.Caption, "File");
-    EXPECT_EQ(items(file), (std::vector<std::string>{
-                               "&Create Alphabet", "-", "&Edit Dictionary", "&Reload Dictionary",
-                               "&Apply Dictionary Translation to Input Text", "-",
-                               "C&onstruct Vantor Prompts hidden", "- hidden",
-                               "&Import prompt text from CSV", "-", "E&xit"}));
+    EXPECT_EQ(items(file),
+              (std::vector<std::string>{
+                  "&Create Alphabet", "-", "&Edit Dictionary", "&Reload Dictionary",
+                  "&Apply Dictionary Translation to Input Text", "&TTY Rate",
+                  "&Verify prompts after building", "-", "C&onstruct Vantor Prompts hidden",
+                  "- hidden", "&Import prompt text from CSV", "-", "E&xit"}));
     EXPECT_EQ(items(help), (std::vector<std::string>{"&Help", "-", "&About"}));
     EXPECT_EQ(app->mainForm.mnuExit.Caption, "Exit");
     QAction* translate = child<QAction>("mnuApplyTranslationTable");
@@ -346,6 +347,34 @@ TEST_F(DesktopTest, cancellingBrowseKeepsThePath) {
     };
     QTest::mouseClick(child<QPushButton>("cmdBrowse"), Qt::LeftButton);
     EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text(), before);
+}
+
+// The site's TTY rate is a submenu of two checkable items; the status bar shows the installed
+// alphabet's rate, and says so when the two differ.
+TEST_F(DesktopTest, ttyRateMenuAndAlphabetStatusFollowTheForm) {
+    QLabel* status = child<QLabel>("lblAlphabet");
+    EXPECT_EQ(status->text(), "Alphabet: 45.45 baud");
+    QMenu* rates = child<QMenu>("mnuTtyRate");
+    EXPECT_EQ(rates->menuAction()->text(), "&TTY Rate");
+    QAction* r45 = child<QAction>("mnuTtyRate45");
+    QAction* r50 = child<QAction>("mnuTtyRate50");
+    EXPECT_EQ(rates->actions(), (QList<QAction*>{r45, r50}));
+    EXPECT_TRUE(r45->isCheckable() && r45->isChecked());
+    EXPECT_TRUE(r50->isCheckable() && !r50->isChecked());
+    r50->trigger();
+    EXPECT_TRUE(r50->isChecked());
+    EXPECT_FALSE(r45->isChecked());
+    EXPECT_EQ(app->mainForm.ttyRate(), 50);
+    EXPECT_EQ(status->text(), "Alphabet: 45.45 baud (the site's TTYs use 50 baud)");
+    r50->trigger(); // the checked item stays checked: one rate is always chosen
+    EXPECT_TRUE(r50->isChecked());
+
+    QAction* verify = child<QAction>("mnuVerifyPrompts");
+    EXPECT_TRUE(verify->isCheckable());
+    EXPECT_FALSE(verify->isChecked());
+    verify->trigger();
+    EXPECT_TRUE(app->mainForm.mnuVerifyPrompts.Checked);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DesktopTest, alphabetWindowIsModalAndFollowsItsOptions) {
