@@ -11,13 +11,7 @@ status=0
 
 # Documented ahead of the command line: what the commands will accept once the work on them
 # is merged. An entry that --help lists fails the test, so that it is taken off this list.
-pending=(
-  "build --verify" "build --tty-rate"
-  "import-csv --verify" "import-csv --tty-rate"
-  "vantor-prompts --verify" "vantor-prompts --tty-rate"
-  "alphabet --encoding" "alphabet --status"
-  "decode" "decode --rate" "decode --usos" "decode --verbose"
-)
+pending=()
 
 if command -v man >/dev/null; then
   warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"

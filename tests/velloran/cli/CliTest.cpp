@@ -50,7 +50,9 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
     EXPECT_NE(help.out.find("build [-o FILE]"), std::string::npos);
     EXPECT_NE(help.out.find("alphabet [--rate 45.45|50|75|110] [--encoding pcm16|ulaw|alaw]"),
               std::string::npos);
-    EXPECT_NE(help.out.find("import-csv [--no-translation] [--view-log] FILE"), std::string::npos);
+    EXPECT_NE(help.out.find(
+                  "import-csv [--no-translation] [--verify] [--tty-rate 45.45|50] [--view-log]"),
+              std::string::npos);
     EXPECT_NE(help.out.find("vantor-prompts [--language CODE]"), std::string::npos);
     // The copied program folder is portable: its own working folder, named last.
     const std::string last = "\nWorking folder: " + dir.path().string() + " (the program folder)\n";
