@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
     desktop.mainForm.openForm("frmImportFromCSV", false);
     desktop.csvForm.txtCSVPath.Text = (QDir::tempPath() + "/prompts/prompts.csv").toStdString();
     desktop.splashForm.lblPromptCount.Caption = " 12";
+    desktop.splashForm.lblTotal.Caption = "of 300";
+    desktop.splashForm.prgPrompts.Max = 300;
+    desktop.splashForm.prgPrompts.Value = 12;
     desktop.host.refreshViews();
     ok = save(desktop.csvImportWindow(), folder + "/csv-import-window.png") && ok;
     ok = save(desktop.progressWindow(), folder + "/progress-window.png") && ok;
