@@ -79,7 +79,9 @@ void ToneWindows::fill(size_t from) {
     buffer_.resize(blockCount * stride_);
     samples_.read(from * stride_, buffer_.size(), buffer_.data());
     const float* x = buffer_.data();
-    if (stride_ == 4) {
+    if (stride_ == 8) {
+        sumBlocks<8>(x, from * stride_, blocks.data(), blockCount);
+    } else if (stride_ == 4) {
         sumBlocks<4>(x, from * stride_, blocks.data(), blockCount);
     } else if (stride_ == 2) {
         sumBlocks<2>(x, from * stride_, blocks.data(), blockCount);
