@@ -40,8 +40,8 @@ std::string errnoReason() {
     return std::string("cannot read the file (") + std::strerror(errno) + ")";
 }
 
-// A file's bytes: mapped when it is a regular file (a long prompt is tens of megabytes, and
-// a copy would cost more than the decoding), else read whole, as from a pipe.
+// A file's bytes: mapped when it is a large regular file (a long prompt is tens of megabytes,
+// and a copy would cost more than the decoding), else read whole, as from a pipe.
 class FileBytes {
   public:
     explicit FileBytes(const std::string& path) {
@@ -58,7 +58,10 @@ class FileBytes {
             ::close(fd);
             throw DecodeError("cannot read the file (it is a folder)", path);
         }
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        // A short prompt is read whole: setting up and tearing down a mapping costs more than
+        // the copy (a 60-character prompt is 200 kB).
+        constexpr off_t kReadWhole = 1 << 20;
+        if (S_ISREG(st.st_mode) && st.st_size > kReadWhole) {
             void* map =
                 ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
@@ -69,6 +72,8 @@ class FileBytes {
                 return;
             }
         }
+        if (S_ISREG(st.st_mode))
+            copy_.reserve(static_cast<size_t>(st.st_size));
         char buffer[1 << 16];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
