@@ -3,6 +3,7 @@
 #include "WavFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -212,6 +213,23 @@ template <Encoding E>
 void convert(const unsigned char* audio, size_t frames, const Format& f, float* out) {
     const auto align = static_cast<size_t>(f.blockAlign);
     const size_t width = align / static_cast<size_t>(f.channels);
+    if constexpr (E == Encoding::Pcm16 && std::endian::native == std::endian::little) {
+        // The usual prompt: converted in runs of a fixed length through a local copy, which
+        // the compiler can vectorise (it knows the copy and out do not overlap).
+        if (f.channels == 1 && align == 2) {
+            constexpr size_t kRun = 256;
+            int16_t words[kRun];
+            size_t i = 0;
+            for (; i + kRun <= frames; i += kRun) {
+                std::memcpy(words, audio + i * 2, sizeof words);
+                for (size_t j = 0; j < kRun; ++j)
+                    out[i + j] = static_cast<float>(words[j]) / 32768.0f;
+            }
+            for (; i < frames; ++i)
+                out[i] = sampleAt(audio + i * 2, E);
+            return;
+        }
+    }
     if (f.channels == 1) {
         for (size_t i = 0; i < frames; ++i)
             out[i] = sampleAt(audio + i * align, E);
