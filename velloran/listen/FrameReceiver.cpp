@@ -22,9 +22,10 @@ double toneFloor(size_t window) {
 Reception receive(const SampleSource& samples8k, double rate, size_t from, size_t to) {
     Reception result;
     const double bitSamples = kSampleRate / rate;
-    // Windows start every few samples: a hundredth of a bit or less at 45.45 and 50 baud, a
-    // fiftieth at 75 and 110.
-    const size_t stride = bitSamples > 150 ? 4 : 2;
+    // Windows start every few samples: a twentieth of a bit or less at 45.45 and 50 baud, a
+    // fiftieth at 75 and 110. Finer steps at the slow rates cost twice the time and read no
+    // better: the alignment search still lands well inside each bit.
+    const size_t stride = bitSamples > 150 ? 8 : 2;
     const double bit = bitSamples / static_cast<double>(stride); // in strides
     const auto blocks = static_cast<size_t>(std::lround(bit));
     size_t offsets[kStopBit + 1];

@@ -13,7 +13,7 @@ constexpr int kSpace = 1800;
 // Both tones repeat every 40 samples at 8000 Hz (1400/8000 = 7/40, 1800/8000 = 9/40), so one
 // table of 40 phases serves every sample.
 constexpr size_t kPeriod = 40;
-constexpr size_t kCacheWindows = 1 << 14;
+constexpr size_t kCacheWindows = 1 << 12;
 
 // cos and -sin of each tone at every phase, as separate arrays so that the sums vectorise.
 struct Phases {
@@ -64,8 +64,12 @@ ToneWindows::ToneWindows(const SampleSource& samples, size_t stride, size_t bloc
       windows_(samples.size() / stride_ >= blocks_ ? samples.size() / stride_ - blocks_ + 1 : 0) {}
 
 BitMeasure ToneWindows::at(size_t index) {
-    if (index < cacheStart_ || index >= cacheStart_ + cache_.size())
-        fill(index >= blocks_ ? index - blocks_ : 0); // a little behind, for the look back
+    if (index < cacheStart_ || index >= cacheStart_ + cache_.size()) {
+        // Start a character's length behind: the receiver looks back over a character it is
+        // reading, and must not send the cache to and fro.
+        const size_t behind = 8 * blocks_;
+        fill(index >= behind ? index - behind : 0);
+    }
     return cache_[index - cacheStart_];
 }
 
@@ -79,7 +83,9 @@ void ToneWindows::fill(size_t from) {
     buffer_.resize(blockCount * stride_);
     samples_.read(from * stride_, buffer_.size(), buffer_.data());
     const float* x = buffer_.data();
-    if (stride_ == 4) {
+    if (stride_ == 8) {
+        sumBlocks<8>(x, from * stride_, blocks.data(), blockCount);
+    } else if (stride_ == 4) {
         sumBlocks<4>(x, from * stride_, blocks.data(), blockCount);
     } else if (stride_ == 2) {
         sumBlocks<2>(x, from * stride_, blocks.data(), blockCount);

@@ -3,6 +3,7 @@
 #include "WavFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -40,8 +41,8 @@ std::string errnoReason() {
     return std::string("cannot read the file (") + std::strerror(errno) + ")";
 }
 
-// A file's bytes: mapped when it is a regular file (a long prompt is tens of megabytes, and
-// a copy would cost more than the decoding), else read whole, as from a pipe.
+// A file's bytes: mapped when it is a large regular file (a long prompt is tens of megabytes,
+// and a copy would cost more than the decoding), else read whole, as from a pipe.
 class FileBytes {
   public:
     explicit FileBytes(const std::string& path) {
@@ -58,7 +59,10 @@ class FileBytes {
             ::close(fd);
             throw DecodeError("cannot read the file (it is a folder)", path);
         }
-        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        // A short prompt is read whole: setting up and tearing down a mapping costs more than
+        // the copy (a 60-character prompt is 200 kB).
+        constexpr off_t kReadWhole = 1 << 20;
+        if (S_ISREG(st.st_mode) && st.st_size > kReadWhole) {
             void* map =
                 ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (map != MAP_FAILED) {
@@ -69,6 +73,8 @@ class FileBytes {
                 return;
             }
         }
+        if (S_ISREG(st.st_mode))
+            copy_.reserve(static_cast<size_t>(st.st_size));
         char buffer[1 << 16];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -207,6 +213,23 @@ template <Encoding E>
 void convert(const unsigned char* audio, size_t frames, const Format& f, float* out) {
     const auto align = static_cast<size_t>(f.blockAlign);
     const size_t width = align / static_cast<size_t>(f.channels);
+    if constexpr (E == Encoding::Pcm16 && std::endian::native == std::endian::little) {
+        // The usual prompt: converted in runs of a fixed length through a local copy, which
+        // the compiler can vectorise (it knows the copy and out do not overlap).
+        if (f.channels == 1 && align == 2) {
+            constexpr size_t kRun = 256;
+            int16_t words[kRun];
+            size_t i = 0;
+            for (; i + kRun <= frames; i += kRun) {
+                std::memcpy(words, audio + i * 2, sizeof words);
+                for (size_t j = 0; j < kRun; ++j)
+                    out[i + j] = static_cast<float>(words[j]) / 32768.0f;
+            }
+            for (; i < frames; ++i)
+                out[i] = sampleAt(audio + i * 2, E);
+            return;
+        }
+    }
     if (f.channels == 1) {
         for (size_t i = 0; i < frames; ++i)
             out[i] = sampleAt(audio + i * align, E);

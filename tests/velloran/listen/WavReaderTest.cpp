@@ -73,10 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return "index" + std::to_string(p.index); });
 
 TEST(ReadWav, samplesMatchLibsndfilesExpansionOfEveryEncodingAt8kHz) {
-    // Every byte value of the companded encodings, and a ramp over the full range for the rest.
-    std::vector<float> ramp(512);
+    // Every byte value of the companded encodings, and a ramp over the full range for the rest;
+    // its length is not a whole number of the 16-bit reader's runs, so their tail is read too.
+    std::vector<float> ramp(600);
     for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = static_cast<float>(i) / 256.0f - 1.0f;
+        ramp[i] = static_cast<float>(i) / 300.0f - 1.0f;
     TempDir dir;
     for (int subtype : {SF_FORMAT_ULAW, SF_FORMAT_ALAW, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16,
                         SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE}) {
