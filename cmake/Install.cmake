@@ -9,6 +9,10 @@
 # "velloran" (the command line, needing no window library) and "desktop" (the window).
 # The install test checks the program folder against the list and the prefix as a whole.
 set(VELLORAN_PROGRAM_DIR lib/velloran)
+# Folders are made readable for everyone whatever the installer's umask: under umask 077 a
+# package or an install would otherwise hold folders that only root can enter.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS velloran segjoin grellon
         RUNTIME DESTINATION ${VELLORAN_PROGRAM_DIR} COMPONENT velloran
@@ -37,6 +41,8 @@ install(DIRECTORY ${VELLORAN_SHARE_DIR}/icons/ DESTINATION share/icons COMPONENT
 
 # Debian packages: scripts/package-deb runs cpack with this configuration.
 set(CPACK_GENERATOR DEB)
+# The folders cpack makes for the package, whatever the umask of whoever builds it.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PACKAGE_NAME velloran)
 set(CPACK_PACKAGE_VENDOR "Velloran")
 set(CPACK_PACKAGE_CONTACT "Velloran developers <velloran@localhost>")
