@@ -5,16 +5,22 @@
 #include "CsvImportWindow.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
+#include "ProgramFolder.h"
 #include "ProgressWindow.h"
 #include "VantorPromptsWindow.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <filesystem>
 
 namespace qtui {
 
 DesktopApp::DesktopApp(QtHost& windowHost)
     : host(windowHost), mainForm(host), aboutForm(host), csvForm(host, mainForm, splashForm),
       vantorForm(host, mainForm, splashForm) {
+    // Every window shows the program's icon (the desktop entry's, kept in the program folder).
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(
+        (std::filesystem::path(platform::programFolder()) / "velloran.png").string())));
     // Each view registers itself with the host as its form's window.
     mainWindow_ = std::make_unique<MainWindow>(mainForm, host);
     alphabetDialog_ =

@@ -499,6 +499,18 @@ TEST_F(DesktopTest, ownedWindowsAnswerTheKeyboard) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Every window shows the program's own icon.
+TEST_F(DesktopTest, everyWindowHasTheProgramsIcon) {
+    const QIcon icon = window->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.availableSizes().value(0), QSize(256, 256));
+    for (QWidget* other : std::initializer_list<QWidget*>{
+             app->csvImportWindow(), app->helpWindow(), app->progressWindow(),
+             app->alphabetDialog(), app->aboutDialog(), app->vantorPromptsWindow()})
+        EXPECT_EQ(other->windowIcon().cacheKey(), icon.cacheKey())
+            << other->objectName().toStdString();
+}
+
 TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
     window->close();
     EXPECT_EQ(ended, 1);
