@@ -28,9 +28,9 @@ done
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-mkdir "$tmp/prog" "$tmp/out"
-cp "$bin"/velloran "$bin"/velloran.portable "$bin"/segjoin "$bin"/libgrellon.so* "$bin"/*.wav "$bin"/*.txt "$tmp/prog/"
-export VELLORAN_REGISTRY="$tmp/registry.reg" SEGJOIN_TRACE_INI="$tmp/trace.ini"
+source "$(dirname "${BASH_SOURCE[0]}")/program_folder.sh"
+bench_program_folder "$bin" "$tmp"
+mkdir "$tmp/out"
 
 now() { date +%s.%N; }
 # The median of the numbers on standard input, or "-" when there are none.

@@ -27,10 +27,8 @@ fi
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-mkdir "$tmp/prog"
-cp "$bin"/velloran "$bin"/velloran.portable "$bin"/segjoin "$bin"/libgrellon.so* "$bin"/*.wav \
-  "$bin"/*.txt "$tmp/prog/"
-export VELLORAN_REGISTRY="$tmp/registry.reg" SEGJOIN_TRACE_INI="$tmp/trace.ini"
+source "$(dirname "${BASH_SOURCE[0]}")/program_folder.sh"
+bench_program_folder "$bin" "$tmp"
 
 # 530 characters a TTY can send, in both shifts.
 text="THE QUICK BROWN FOX JUMPS OVER 13 LAZY DOGS; CALL 555-0199 (OPTION 2) AT 10:30 TODAY! \

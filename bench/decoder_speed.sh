@@ -22,10 +22,8 @@ fi
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-mkdir "$tmp/prog"
-cp "$bin"/velloran "$bin"/velloran.portable "$bin"/segjoin "$bin"/libgrellon.so* "$bin"/*.wav \
-  "$bin"/*.txt "$tmp/prog/"
-export VELLORAN_REGISTRY="$tmp/registry.reg" SEGJOIN_TRACE_INI="$tmp/trace.ini"
+source "$(dirname "${BASH_SOURCE[0]}")/program_folder.sh"
+bench_program_folder "$bin" "$tmp"
 
 # Prompt-like text: words, numbers and punctuation, cut to length.
 awk -v n="$chars" 'BEGIN {

@@ -14,9 +14,9 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
 # A program folder of its own, so the logs and chunk files stay out of the build.
-mkdir "$tmp/prog" "$tmp/out"
-cp "$bin"/velloran "$bin"/velloran.portable "$bin"/segjoin "$bin"/libgrellon.so* "$bin"/*.wav "$bin"/*.txt "$tmp/prog/"
-export VELLORAN_REGISTRY="$tmp/registry.reg" SEGJOIN_TRACE_INI="$tmp/trace.ini"
+source "$(dirname "${BASH_SOURCE[0]}")/program_folder.sh"
+bench_program_folder "$bin" "$tmp"
+mkdir "$tmp/out"
 
 words=(PLEASE CALL THE OFFICE AT 555 1234 AFTER 5 PM OR PRESS 0 FOR OPERATOR THANK YOU)
 prompt() { # about 60 characters of words, digits and blanks
