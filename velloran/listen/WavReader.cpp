@@ -43,6 +43,8 @@ std::string errnoReason() {
 
 // A file's bytes: mapped when it is a large regular file (a long prompt is tens of megabytes,
 // and a copy would cost more than the decoding), else read whole, as from a pipe.
+constexpr size_t kLargestWave = 0xFFFFFFFFull + 8;
+
 class FileBytes {
   public:
     explicit FileBytes(const std::string& path) {
@@ -58,6 +60,11 @@ class FileBytes {
         if (S_ISDIR(st.st_mode)) {
             ::close(fd);
             throw DecodeError("cannot read the file (it is a folder)", path);
+        }
+        // A device or socket never ends (/dev/zero) or is no file at all; a pipe is read.
+        if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+            ::close(fd);
+            throw DecodeError("cannot read the file (it is a device)", path);
         }
         // A short prompt is read whole: setting up and tearing down a mapping costs more than
         // the copy (a 60-character prompt is 200 kB).
@@ -87,6 +94,11 @@ class FileBytes {
             }
             if (n == 0)
                 break;
+            // A RIFF/WAVE file holds at most 4 GB: a pipe that goes on is no WAV file.
+            if (copy_.size() > kLargestWave) {
+                ::close(fd);
+                throw DecodeError("not a WAV file (more than 4 GB)", path);
+            }
             copy_.append(buffer, static_cast<size_t>(n));
         }
         ::close(fd);

@@ -171,6 +171,7 @@ TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
     const Case cases[] = {
         {dir.file("missing.wav"), "cannot read the file (No such file or directory)"},
         {dir.path().string(), "cannot read the file (it is a folder)"},
+        {"/dev/zero", "cannot read the file (it is a device)"},
         {bytesFile("text.wav", "HELLO, THIS IS NO WAV FILE\n"), "not a WAV file"},
         {bytesFile("short.wav", "RIFF"), "not a WAV file"},
         {bytesFile("nofmt.wav", riff("data" + le32(4) + "abcd")),
