@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -77,6 +78,73 @@ QString withAccessKey(const std::string& caption, QString& taken) {
     return text;
 }
 
+// The letter a button or frame would rather have as its access key, by the name of its control:
+// the one users of such programs expect (Alt+C creates, Alt+X exits). Any other control, or
+// one whose caption lacks its letter (another language), takes the first free letter.
+QChar preferredKey(const QString& name) {
+    static const std::pair<const char*, char> table[] = {
+        {"cmdConstructWavFromString", 'c'},
+        {"cmdCreatePrompts", 'c'},
+        {"cmdCreateAlphabet", 'c'},
+        {"cmdCancel", 'c'},
+        {"cmdBrowse", 'b'},
+        {"cmdExit", 'x'},
+        {"cmdOK", 'o'},
+        {"optBaudot45", '4'},
+        {"optBaudot50", '5'},
+        {"optBaudot75", '7'},
+        {"optBaudot110", '1'},
+        {"optPcm16", 'p'},
+        {"optMuLaw", 'l'},
+        {"optALaw", 'a'},
+        {"chkForceENX", 'f'},
+    };
+    for (const auto& [control, key] : table)
+        if (name == QLatin1String(control))
+            return QLatin1Char(key);
+    return {};
+}
+
+// The letters the window's menu bar takes (File, Help): no button may take them from it.
+QString menuBarKeys(const QWidget* window) {
+    QString taken;
+    if (const auto* bar = window->findChild<const QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (const QAction* action : bar->actions()) {
+            const qsizetype at = action->text().indexOf('&');
+            if (at >= 0 && at + 1 < action->text().size())
+                taken += action->text()[at + 1].toLower();
+        }
+    return taken;
+}
+
+// A frame's title, which also names the fields it holds to a screen reader (a field given a
+// name of its own keeps it), and whose access key moves the focus to its first field.
+void showFrameTitle(QGroupBox* frame, const QString& title, const QString& caption) {
+    if (frame->title() != title)
+        frame->setTitle(title);
+    for (QWidget* field : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QPlainTextEdit*>(field) &&
+            !qobject_cast<QComboBox*>(field))
+            continue;
+        const QVariant given = field->property("nameFromFrame");
+        if (field->accessibleName().isEmpty() || field->accessibleName() == given.toString()) {
+            field->setAccessibleName(caption);
+            field->setProperty("nameFromFrame", caption);
+        }
+    }
+}
+
+// A caption with '&' before the first instance of its access key (plain '&' doubled).
+QString withKeyAt(const std::string& caption, QChar key) {
+    QString text = toQt(caption).replace("&", "&&");
+    if (key.isNull())
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].toLower() == key)
+            return text.insert(i, '&');
+    return text;
+}
+
 } // namespace
 
 Bindings::Bindings(QtHost& host, forms::Form& form, QWidget* window)
@@ -95,8 +163,44 @@ void Bindings::fromUser(const std::function<void()>& change) const {
 
 void Bindings::show() {
     const QScopedValueRollback<bool> showing(showing_, true);
+    showCaptions();
     for (const auto& step : shows_)
         step();
+}
+
+void Bindings::captioned(QWidget* widget, const std::string& caption) {
+    captioned_.push_back({widget, &caption});
+}
+
+void Bindings::showCaptions() {
+    // First the controls whose letter is in their caption, then the rest in order.
+    QString taken = menuBarKeys(window_);
+    std::vector<QChar> keys(captioned_.size());
+    for (size_t i = 0; i < captioned_.size(); ++i) {
+        const QChar key = preferredKey(captioned_[i].widget->objectName());
+        if (!key.isNull() && !taken.contains(key) &&
+            toQt(*captioned_[i].caption).toLower().contains(key)) {
+            keys[i] = key;
+            taken += key;
+        }
+    }
+    for (size_t i = 0; i < captioned_.size(); ++i) {
+        if (!keys[i].isNull())
+            continue;
+        for (QChar c : toQt(*captioned_[i].caption).toLower())
+            if (c.isLetterOrNumber() && !taken.contains(c)) {
+                keys[i] = c;
+                taken += c;
+                break;
+            }
+    }
+    for (size_t i = 0; i < captioned_.size(); ++i) {
+        const QString text = withKeyAt(*captioned_[i].caption, keys[i]);
+        if (auto* button = qobject_cast<QAbstractButton*>(captioned_[i].widget))
+            button->setText(text); // unchanged text is no change
+        else if (auto* frame = qobject_cast<QGroupBox*>(captioned_[i].widget))
+            showFrameTitle(frame, text, toQt(*captioned_[i].caption));
+    }
 }
 
 void Bindings::onShow(std::function<void()> step) {
@@ -131,17 +235,13 @@ void Bindings::bindTitle(const std::string& caption) {
 }
 
 void Bindings::bind(QGroupBox* widget, const forms::Frame& control) {
-    onShow([widget, &control] {
-        widget->setTitle(toQt(control.Caption));
-        showControl(widget, control);
-    });
+    captioned(widget, control.Caption);
+    onShow([widget, &control] { showControl(widget, control); });
 }
 
 void Bindings::bind(QPushButton* widget, const forms::CommandButton& control) {
-    onShow([widget, &control] {
-        widget->setText(toQt(control.Caption));
-        showControl(widget, control);
-    });
+    captioned(widget, control.Caption);
+    onShow([widget, &control] { showControl(widget, control); });
 }
 
 void Bindings::bind(QLineEdit* widget, const forms::TextBox& control) {
@@ -218,8 +318,8 @@ void Bindings::bindCheckable(QAbstractButton* widget, const forms::Control& cont
     // toggled, not clicked: the option that a choice switches off follows too.
     connect(widget, &QAbstractButton::toggled, this,
             [this, &value](bool on) { fromUser([&] { value = on; }); });
-    onShow([widget, &control, &caption, &value] {
-        widget->setText(toQt(caption));
+    captioned(widget, caption);
+    onShow([widget, &control, &value] {
         widget->setChecked(value);
         showControl(widget, control);
     });

@@ -35,8 +35,10 @@ class QtHost;
 // the host as the form's view, and takes it off again when it goes.
 //
 // A bound widget shows its control's text or caption, value, visibility, enabled state and
-// font. Where the user changes a widget (typing, an option, a check box, a list choice), the
-// change goes to the control at once; show() setting the widget never writes back.
+// font. Every captioned button, option, check box and frame of the window shows its caption
+// with an access key of its own (Alt and the underlined letter), the form's words unchanged. Where
+// the user changes a widget (typing, an option, a check box, a list choice), the change goes to the
+// control at once; show() setting the widget never writes back.
 class Bindings : public QObject {
   public:
     Bindings(QtHost& host, forms::Form& form, QWidget* window);
@@ -94,12 +96,22 @@ class Bindings : public QObject {
                        const std::string& caption, bool& value);
     // Runs a change the user made, unless it comes from show() setting the widget.
     void fromUser(const std::function<void()>& change) const;
+    // A widget whose caption carries an access key (a button or a frame).
+    void captioned(QWidget* widget, const std::string& caption);
+    // The captions with their access keys, given out anew at each showing: the captions may
+    // have changed with the language.
+    void showCaptions();
 
     forms::Form& form_;
     QWidget* window_;
     std::vector<std::function<void()>> shows_;
     std::function<void()> close_;
     bool showing_ = false;
+    struct Captioned {
+        QWidget* widget;
+        const std::string* caption;
+    };
+    std::vector<Captioned> captioned_;
 };
 
 } // namespace qtui

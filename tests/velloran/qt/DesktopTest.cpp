@@ -23,6 +23,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -108,13 +109,13 @@ TEST_F(DesktopTest, mainWindowShowsItsControlsAndMenus) {
     EXPECT_EQ(window->windowTitle(), "Velloran");
     EXPECT_TRUE(window->isVisible());
     EXPECT_NE(child<QPlainTextEdit>("txtInputText"), nullptr);
-    EXPECT_EQ(child<QPushButton>("cmdConstructWavFromString")->text(), "Create WAV File");
+    EXPECT_EQ(child<QPushButton>("cmdConstructWavFromString")->text(), "&Create WAV File");
     EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text().toStdString(),
               std::string(std::getenv("HOME")) + "/TTYOutput.wav");
     EXPECT_TRUE(child<QLineEdit>("txtOutputFileName")->isReadOnly());
-    EXPECT_EQ(child<QPushButton>("cmdBrowse")->text(), "Browse...");
-    EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "Diagnostic Output");
-    EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "Exit");
+    EXPECT_EQ(child<QPushButton>("cmdBrowse")->text(), "&Browse...");
+    EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "&Diagnostic Output");
+    EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "E&xit");
 
     // The view gives every menu and item an access key of its own within its menu; the form's
     // captions stay as they are.
@@ -225,8 +226,9 @@ TEST_F(DesktopTest, aHandlersChangesShowInEveryBoundWidget) {
         EXPECT_EQ(w->font().family().toStdString(), face) << b.name;
     }
     EXPECT_EQ(window->windowTitle(), "Main Caption");
-    EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "Frame Caption");
-    EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "Leave");
+    // F is the File menu's: the frame takes the next free letter.
+    EXPECT_EQ(child<QGroupBox>("Frame2")->title(), "F&rame Caption");
+    EXPECT_EQ(child<QPushButton>("cmdExit")->text(), "&Leave"); // no x in it
     EXPECT_EQ(child<QLineEdit>("txtOutputFileName")->text(), "/some/out.wav");
     EXPECT_EQ(child<QPlainTextEdit>("txtInputText")->toPlainText(), "first\nsecond");
     EXPECT_EQ(main.txtInputText.Text, "first\nsecond") << "showing the text wrote it back";
@@ -238,7 +240,7 @@ TEST_F(DesktopTest, aHandlersChangesShowInEveryBoundWidget) {
     EXPECT_TRUE(child<QAction>("mnuVantorPrompts")->isVisible());
     auto* fast = child<QRadioButton>(app->alphabetDialog(), "optBaudot110");
     EXPECT_TRUE(fast->isChecked());
-    EXPECT_EQ(fast->text(), "Fast");
+    EXPECT_EQ(fast->text(), "&Fast");
     EXPECT_FALSE(child<QRadioButton>(app->alphabetDialog(), "optBaudot45")->isChecked());
     EXPECT_EQ(app->csvImportWindow()->windowTitle(), "CSV Caption");
     auto* combo = child<QComboBox>(app->vantorPromptsWindow(), "cmbLanguages");
@@ -392,7 +394,7 @@ TEST_F(DesktopTest, alphabetWindowIsModalAndFollowsItsOptions) {
         auto* muLaw = dialog->findChild<QRadioButton*>("optMuLaw");
         EXPECT_TRUE(pcm16 && muLaw) << "the encoding buttons are drawn";
         if (pcm16 && muLaw) {
-            EXPECT_EQ(muLaw->text().toStdString(), "8-bit µ-law");
+            EXPECT_EQ(muLaw->text().toStdString(), "8-bit µ-&law");
             EXPECT_TRUE(pcm16->isChecked());
             muLaw->click();
             EXPECT_TRUE(app->mainForm.alphabetForm().optMuLaw.Value);
@@ -509,6 +511,64 @@ TEST_F(DesktopTest, everyWindowHasTheProgramsIcon) {
              app->alphabetDialog(), app->aboutDialog(), app->vantorPromptsWindow()})
         EXPECT_EQ(other->windowIcon().cacheKey(), icon.cacheKey())
             << other->objectName().toStdString();
+}
+
+// Every button, option, check box and frame with a caption has an access key, none shared
+// within its window (the menu bar's included), and the caption's words are the form's.
+TEST_F(DesktopTest, everyCaptionedControlHasAnAccessKeyOfItsOwn) {
+    // The caption without its access key's '&' ("&&" is a plain '&'), and the key.
+    auto split = [](const QString& text) {
+        QString plain;
+        QChar key;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == '&' && i + 1 < text.size()) {
+                ++i;
+                if (text[i] != '&' && key.isNull())
+                    key = text[i].toLower();
+            }
+            plain += text[i];
+        }
+        return std::pair{plain, key};
+    };
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             window, app->csvImportWindow(), app->vantorPromptsWindow(), app->alphabetDialog(),
+             app->aboutDialog(), app->progressWindow()}) {
+        std::vector<std::pair<QString, QString>> captioned; // object name, text
+        // The main window owns the other windows: their widgets are not its own.
+        for (auto* b : view->findChildren<QAbstractButton*>())
+            if (b->window() == view)
+                captioned.emplace_back(b->objectName(), b->text());
+        for (auto* g : view->findChildren<QGroupBox*>())
+            if (g->window() == view)
+                captioned.emplace_back(g->objectName(), g->title());
+        if (auto* bar = view->findChild<QMenuBar*>())
+            for (QAction* a : bar->actions())
+                captioned.emplace_back(a->objectName(), a->text());
+        std::set<QChar> keys;
+        const std::string where = view->objectName().toStdString();
+        for (const auto& [name, text] : captioned) {
+            const auto [plain, key] = split(text);
+            if (plain.isEmpty())
+                continue;
+            EXPECT_FALSE(key.isNull()) << where << "." << name.toStdString() << ": no key";
+            EXPECT_TRUE(keys.insert(key).second) << where << "." << name.toStdString() << ": "
+                                                 << QString(key).toStdString() << " is taken twice";
+        }
+    }
+    // The keys people expect, and the words as the form has them.
+    EXPECT_EQ(child<QPushButton>("cmdConstructWavFromString")->text(), "&Create WAV File");
+    EXPECT_EQ(child<QPushButton>(app->csvImportWindow(), "cmdBrowse")->text(), "&Browse...");
+    EXPECT_EQ(child<QPushButton>(app->alphabetDialog(), "cmdExit")->text(), "E&xit");
+    EXPECT_EQ(child<QRadioButton>(app->alphabetDialog(), "optBaudot50")->text(),
+              "Baudot - &50 baud");
+    // A caption's own '&' stays a plain one.
+    app->mainForm.cmdBrowse.Caption = "Save & Browse";
+    host.refreshViews();
+    EXPECT_EQ(child<QPushButton>("cmdBrowse")->text(), "Save && &Browse");
+    // The frames name their fields for a screen reader.
+    EXPECT_EQ(child<QPlainTextEdit>("txtInputText")->accessibleName(),
+              "Text to convert into TTY/TDD WAV file");
+    EXPECT_EQ(child<QPlainTextEdit>("txtDiag")->accessibleName(), "Diagnostic Output");
 }
 
 TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
@@ -905,10 +965,10 @@ class CsvWindowTest : public DesktopTest {
 TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     EXPECT_EQ(csvWindow->windowTitle(), "Import From CSV");
     EXPECT_EQ(child<QGroupBox>(csvWindow, "Frame1")->title(),
-              "Select CSV file that contains prompt name and prompt text data");
+              "&Select CSV file that contains prompt name and prompt text data");
     EXPECT_TRUE(child<QLineEdit>(csvWindow, "txtCSVPath")->isReadOnly());
-    EXPECT_EQ(button("cmdCreatePrompts")->text(), "Create Prompts");
-    EXPECT_EQ(button("cmdExit")->text(), "Exit");
+    EXPECT_EQ(button("cmdCreatePrompts")->text(), "&Create Prompts");
+    EXPECT_EQ(button("cmdExit")->text(), "E&xit");
     EXPECT_EQ(csvWindow->minimumSize(), csvWindow->maximumSize()) << "a fixed-size window";
 
     // The progress window: no title bar, laid out in twips, and it takes the focus for its
@@ -916,7 +976,7 @@ TEST_F(CsvWindowTest, buildsEveryRowAndShowsTheCountAsItGoes) {
     qtui::ProgressWindow* progress = app->progressWindow();
     EXPECT_TRUE(progress->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(progress->windowFlags() & Qt::WindowDoesNotAcceptFocus);
-    EXPECT_EQ(child<QPushButton>(progress, "cmdCancel")->text(), "Cancel");
+    EXPECT_EQ(child<QPushButton>(progress, "cmdCancel")->text(), "&Cancel");
     const double dpi = progress->logicalDpiX();
     auto px = [dpi](int twips) { return qtui::twipsToPixels(twips, dpi); };
     EXPECT_EQ(progress->size(), QSize(px(5325), px(1560)));
@@ -1119,7 +1179,7 @@ TEST_F(DesktopTest, vantorWindowListsTheConfiguredLanguagesAndFollowsTheChoice) 
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(path->text(), "/some/root/localize/prompts/ENU");
     EXPECT_TRUE(path->isReadOnly());
-    EXPECT_EQ(forceEnx->text(), "Force prompt prefix to always be ENX");
+    EXPECT_EQ(forceEnx->text(), "&Force prompt prefix to always be ENX");
     EXPECT_FALSE(forceEnx->isChecked());
 
     QTest::keyClick(combo, Qt::Key_Down); // the user chooses the second language

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -226,6 +228,21 @@ TEST_F(XvfbTest, altHThenAOpensAbout) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return aboutShown; }, 5000));
     EXPECT_FALSE(about->isVisible());
     EXPECT_FALSE(help->isVisible());
+}
+
+TEST_F(XvfbTest, altCCreatesTheFile) {
+    const std::string out = folder->file("alt-c.wav");
+    app->mainForm.txtOutputFileName.Text = out;
+    host->refreshViews();
+    auto* text = window->findChild<QPlainTextEdit*>("txtInputText");
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    QTest::keyClicks(text, "HELLO");
+    QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(out); }, 10000))
+        << "Alt+C built nothing";
+    EXPECT_EQ(decodeTty(out), " HELLO");
+    EXPECT_EQ(messages, std::vector<std::string>{"Done."});
 }
 
 } // namespace
