@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 
 namespace qtui {
@@ -54,7 +56,19 @@ int DesktopApp::exec() {
     start();
     if (host.programEnded())
         return 0;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    keepWindowPlaces();
+    return status;
+}
+
+void DesktopApp::keepWindowPlaces() {
+    // The program is on its way out: a store that cannot be written is said on the terminal,
+    // not in a box.
+    try {
+        mainWindow_->keepPlace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velloran: the window's place was not kept: %s\n", e.what());
+    }
 }
 
 int runDesktop(int argc, char** argv) {

@@ -31,8 +31,11 @@ class DesktopApp {
     // Runs the main window's start-up, then shows the window unless the start-up ended the
     // program.
     void start();
-    // start(), then the event loop until the program ends; the exit status.
+    // start(), then the event loop until the program ends, then keepWindowPlaces(); the exit
+    // status.
     int exec();
+    // Keeps where the main window is for the next start.
+    void keepWindowPlaces();
 
     QtHost& host;
     construction::frmMain mainForm;

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Widgets.h"
+#include "WindowSettings.h"
 #include "frmMain.h"
 
 #include <QGroupBox>
@@ -9,7 +10,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qtui {
@@ -60,8 +63,29 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
     createMenus();
     pressButtonsOnEnter(this);
     view_.unloadOnClose();
-    resize(640, 560);
     view_.show();
+    restorePlace();
+}
+
+void MainWindow::restorePlace() {
+    if (std::optional<std::vector<uint8_t>> saved = platform::readWindowGeometry(kPlaceName))
+        if (restoreGeometry(QByteArray(reinterpret_cast<const char*>(saved->data()),
+                                       static_cast<qsizetype>(saved->size()))))
+            return; // the toolkit moves it onto a screen that exists, and fits it there
+    // At a large scale factor the layout's size may be more than the screen holds: the window
+    // shrinks to the screen, less a title bar, so that Exit stays on it.
+    QSize size = sizeHint();
+    if (QScreen* shown = screen()) {
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        size = size.boundedTo(shown->availableGeometry().size() - QSize(0, titleBar));
+    }
+    resize(size);
+}
+
+void MainWindow::keepPlace() const {
+    const QByteArray geometry = saveGeometry();
+    platform::writeWindowGeometry(kPlaceName,
+                                  std::vector<uint8_t>(geometry.begin(), geometry.end()));
 }
 
 void MainWindow::createMenus() {

@@ -15,6 +15,15 @@ class MainWindow : public QMainWindow {
   public:
     MainWindow(construction::frmMain& form, QtHost& host);
 
+    // Where the user left the window (the settings store), on a screen that exists; else the
+    // size its layout asks for, within the screen.
+    void restorePlace();
+    // Keeps where the window is for the next start; throws a RuntimeError naming the settings
+    // file when it cannot.
+    void keepPlace() const;
+    // The window's name in the settings store.
+    static constexpr const char* kPlaceName = "Main";
+
   private:
     void createMenus();
 

@@ -44,6 +44,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -569,6 +570,32 @@ TEST_F(DesktopTest, everyCaptionedControlHasAnAccessKeyOfItsOwn) {
     EXPECT_EQ(child<QPlainTextEdit>("txtInputText")->accessibleName(),
               "Text to convert into TTY/TDD WAV file");
     EXPECT_EQ(child<QPlainTextEdit>("txtDiag")->accessibleName(), "Diagnostic Output");
+}
+
+// The main window's first size is what its layout asks for, on the screen; after that it comes
+// back where the user left it, and onto the screen when that place is off every screen.
+TEST_F(DesktopTest, mainWindowComesBackWhereItWasLeft) {
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_EQ(window->size(), window->sizeHint().boundedTo(area.size()));
+    EXPECT_TRUE(area.contains(window->geometry())) << "the first size is off the screen";
+
+    auto restart = [this] {
+        app->keepWindowPlaces();
+        app.reset();
+        makeApp();
+        app->start();
+        window = app->mainWindow();
+    };
+    const QRect left(area.topLeft() + QPoint(30, 40), QSize(500, 420));
+    window->setGeometry(left);
+    restart();
+    EXPECT_EQ(window->geometry(), left);
+
+    // Left on a screen that is gone (far to the right): it comes back onto this one.
+    window->setGeometry(QRect(area.topLeft() + QPoint(5000, 4000), QSize(500, 420)));
+    restart();
+    EXPECT_TRUE(area.contains(window->geometry())) << "restored off the screen";
+    EXPECT_EQ(window->size(), QSize(500, 420));
 }
 
 TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
