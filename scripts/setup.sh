@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   minimodem
   xvfb xauth
+  openbox x11-utils # a window manager on the test X server, and xprop to see it is up
   desktop-file-utils appstream # checks of the desktop entry and the AppStream metainfo
   man-db # the manual page's check renders it
   sox time # bench/compare.sh: the tool it compares segjoin with, and peak memory

@@ -68,6 +68,7 @@ AboutDialog::AboutDialog(support::frmAbout& form, QtHost& host, QWidget* parent)
     layout->addLayout(bottom);
 
     view_.unloadOnClose();
+    reopenInPlace(this);
     view_.show();
 }
 

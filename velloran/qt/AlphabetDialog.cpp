@@ -48,6 +48,7 @@ AlphabetDialog::AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& hos
         rightAligned({view_.button(this, "cmdCreateAlphabet", form.cmdCreateAlphabet,
                                    &F::cmdCreateAlphabet_Click),
                       view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
+    reopenInPlace(this);
     view_.show();
 }
 

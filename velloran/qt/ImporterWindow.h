@@ -25,6 +25,7 @@ template <class F> class ImporterWindow : public QWidget {
         frame1_ = view_.template add<QGroupBox>(this, "Frame1", form.Frame1);
         layout_->addWidget(frame1_);
         view_.unloadOnClose();
+        reopenInPlace(this);
     }
 
     // Adds the buttons below the window's own controls, and shows the form.

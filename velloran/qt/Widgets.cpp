@@ -1,8 +1,10 @@
 #include "Widgets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <cmath>
+#include <optional>
 
 namespace qtui {
 
@@ -17,6 +19,33 @@ QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets) {
 void pressButtonsOnEnter(QWidget* window) {
     for (QPushButton* button : window->findChildren<QPushButton*>())
         button->setAutoDefault(true);
+}
+
+namespace {
+
+class ReopensInPlace : public QObject {
+  public:
+    explicit ReopensInPlace(QWidget* window) : QObject(window) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        // The window's own hiding and showing; a window manager's (minimising) moves nothing.
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            place_ = window->frameGeometry().topLeft();
+        else if (event->type() == QEvent::Show && !event->spontaneous() && place_)
+            window->move(*place_); // before the window is mapped: it shows there at once
+        return false;
+    }
+
+  private:
+    std::optional<QPoint> place_;
+};
+
+} // namespace
+
+void reopenInPlace(QWidget* window) {
+    window->installEventFilter(new ReopensInPlace(window));
 }
 
 int twipsToPixels(int twips, double logicalDpi) {

@@ -21,6 +21,11 @@ QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets);
 // Lets Enter press a focused button of a window that is not a dialog, as it does in dialogs.
 void pressButtonsOnEnter(QWidget* window);
 
+// A window that opens again where it was when it was last hidden, frame and all. Left to the
+// toolkit, a dialog is centred over its owner anew at each opening, and once the window
+// manager has framed it the centring counts the frame: it moves down by a title bar.
+void reopenInPlace(QWidget* window);
+
 // Twips to pixels: 15 twips a pixel at 96 dpi, scaled with the screen's logical dpi.
 int twipsToPixels(int twips, double logicalDpi);
 int pixelsToTwips(int pixels, double logicalDpi);

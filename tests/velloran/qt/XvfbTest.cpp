@@ -2,6 +2,8 @@
 // window, and the Help menu's access keys. The program starts an Xvfb of its own for the
 // length of the run and skips, saying why, when it cannot.
 #include "AboutDialog.h"
+#include "AlphabetDialog.h"
+#include "CsvImportWindow.h"
 #include "DesktopApp.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -21,7 +24,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -101,7 +106,48 @@ class XServer {
         return true;
     }
 
+    // A window manager on the display, as a user's desktop has one (frames, placement, focus);
+    // false when openbox is not installed or does not come up. Its absence is reported, and
+    // only the tests that need a frame skip.
+    bool startWindowManager() {
+        if (!haveProgram("openbox") || !haveProgram("xprop"))
+            return false;
+        const std::string display = "DISPLAY=" + display_;
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+                env.push_back(*e);
+        env.push_back(const_cast<char*>(display.c_str()));
+        env.push_back(nullptr);
+        const char* argv[] = {"openbox", "--sm-disable", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&wm_, "openbox", &actions, nullptr,
+                                         const_cast<char* const*>(argv), env.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            wm_ = -1;
+            return false;
+        }
+        // It is up once it names itself on the root window; it gets ten seconds.
+        for (int i = 0; i < 100; ++i) {
+            const RunResult r =
+                run({"xprop", "-display", display_, "-root", "_NET_SUPPORTING_WM_CHECK"});
+            if (r.exitCode == 0 && r.out.find("window id") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     void stop() {
+        if (wm_ > 0) {
+            ::kill(wm_, SIGTERM);
+            ::waitpid(wm_, nullptr, 0);
+            wm_ = -1;
+        }
         if (pid_ <= 0)
             return;
         ::kill(pid_, SIGTERM);
@@ -122,6 +168,7 @@ class XServer {
 
   private:
     pid_t pid_ = -1;
+    pid_t wm_ = -1;
     std::string display_;
     std::string reason_;
 };
@@ -138,6 +185,10 @@ class XEnvironment : public ::testing::Environment {
         // No session bus belongs to this display: say so, rather than have D-Bus try to start
         // one for it (which also leaves a buffer behind that the leak checker reports).
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        windowManager = server.startWindowManager();
+        if (!windowManager)
+            std::fprintf(stderr, "velloran_xvfb_tests: no window manager (openbox); the tests "
+                                 "of framed windows skip\n");
         app = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override {
@@ -146,6 +197,7 @@ class XEnvironment : public ::testing::Environment {
     }
 
     XServer server;
+    bool windowManager = false;
     std::unique_ptr<QApplication> app;
 
   private:
@@ -243,6 +295,54 @@ TEST_F(XvfbTest, altCCreatesTheFile) {
         << "Alt+C built nothing";
     EXPECT_EQ(decodeTty(out), " HELLO");
     EXPECT_EQ(messages, std::vector<std::string>{"Done."});
+}
+
+// A window opened by its menu item: where its frame was once it showed, before the
+// button closes it. Nothing when it never showed.
+std::optional<QRect> placeWhenOpened(QAction* item, QWidget* dialog, const char* closer) {
+    std::optional<QRect> place;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // Placed once the window manager has framed it and its place has settled.
+        if (dialog->isVisible() && dialog->frameGeometry() != dialog->geometry()) {
+            if (place == dialog->frameGeometry())
+                dialog->findChild<QPushButton*>(closer)->click();
+            place = dialog->frameGeometry();
+        }
+    });
+    watch.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        place.reset();
+        dialog->close();
+    });
+    giveUp.start(10000);
+    item->trigger(); // a modal window returns when it closes
+    if (!QTest::qWaitFor([&] { return !dialog->isVisible(); }, 10000))
+        place.reset();
+    return place;
+}
+
+TEST_F(XvfbTest, dialogsOpenAtTheSamePlaceEachTime) {
+    if (!environment->windowManager)
+        GTEST_SKIP() << "no window manager (openbox) to frame the windows";
+    struct Case {
+        const char* item;
+        QWidget* dialog;
+        const char* closer;
+    };
+    for (const Case& c : {Case{"mnuCreateAlphabet", app->alphabetDialog(), "cmdExit"},
+                          Case{"mnuAbout", app->aboutDialog(), "cmdOK"},
+                          Case{"cmdImportPromptsFromCSV", app->csvImportWindow(), "cmdExit"}}) {
+        auto* item = window->findChild<QAction*>(c.item);
+        ASSERT_NE(item, nullptr);
+        const std::optional<QRect> first = placeWhenOpened(item, c.dialog, c.closer);
+        ASSERT_TRUE(first) << c.item << " did not open";
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(placeWhenOpened(item, c.dialog, c.closer), first) << c.item;
+    }
 }
 
 } // namespace
