@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qtui {
 
@@ -48,6 +49,10 @@ AlphabetDialog::AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& hos
         rightAligned({view_.button(this, "cmdCreateAlphabet", form.cmdCreateAlphabet,
                                    &F::cmdCreateAlphabet_Click),
                       view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
+    // The dialog's controls are narrower than its title: the window widens to show it whole.
+    view_.onShow([this, layout] {
+        setMinimumWidth(std::max(layout->minimumSize().width(), titleBarWidth(windowTitle())));
+    });
     reopenInPlace(this);
     view_.show();
 }

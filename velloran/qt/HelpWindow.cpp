@@ -16,8 +16,10 @@ namespace qtui {
 HelpWindow::HelpWindow(support::frmHelp& form, QtHost& host, QWidget* beside)
     : QWidget(beside, Qt::Window), view_(form, host, this), beside_(beside) {
     setObjectName("frmHelp");
-    view_.bindTitle(form.Caption);
     browser_ = named<QTextBrowser>(this, "browserHelp");
+    // Titled by the page it shows, like a browser; by the form's caption until a page has one.
+    view_.onShow([this] { showTitle(); });
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { showTitle(); });
     browser_->setOpenExternalLinks(true);
     browser_->installEventFilter(this); // Ctrl+Home and Ctrl+End
     const double dpi = logicalDpiX();
@@ -38,6 +40,11 @@ void HelpWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         moveBeside();
     QWidget::showEvent(event);
+}
+
+void HelpWindow::showTitle() {
+    const QString page = browser_->documentTitle().simplified();
+    setWindowTitle(page.isEmpty() ? QString::fromStdString(view_.form.Caption) : page);
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {

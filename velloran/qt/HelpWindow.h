@@ -33,6 +33,8 @@ class HelpWindow : public QWidget {
     QSize frameExtra() const;
     void place();
     void moveBeside();
+    // The page's title, else the form's caption.
+    void showTitle();
 
     FormView<support::frmHelp> view_;
     QPointer<QWidget> beside_;

@@ -10,8 +10,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLayout>
 #include <QMenu>
@@ -46,10 +44,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& 
         box->setDefaultButton(QMessageBox::Ok);
     }
     // A box sizes itself to its text; a short text under a long title would cut the title
-    // off. The title bar also holds the window's buttons: room for about four of them.
-    const QFontMetrics titleMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-    const int titleWidth =
-        titleMetrics.horizontalAdvance(box->windowTitle()) + 8 * titleMetrics.height();
+    // off.
+    const int titleWidth = titleBarWidth(box->windowTitle());
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());

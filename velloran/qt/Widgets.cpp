@@ -1,6 +1,8 @@
 #include "Widgets.h"
 
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <cmath>
@@ -46,6 +48,11 @@ class ReopensInPlace : public QObject {
 
 void reopenInPlace(QWidget* window) {
     window->installEventFilter(new ReopensInPlace(window));
+}
+
+int titleBarWidth(const QString& title) {
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
 int twipsToPixels(int twips, double logicalDpi) {

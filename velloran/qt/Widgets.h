@@ -26,6 +26,10 @@ void pressButtonsOnEnter(QWidget* window);
 // manager has framed it the centring counts the frame: it moves down by a title bar.
 void reopenInPlace(QWidget* window);
 
+// How wide a window must be for its title bar to show the title whole: the title in the title
+// bar's font, and room for about four of the window's buttons.
+int titleBarWidth(const QString& title);
+
 // Twips to pixels: 15 twips a pixel at 96 dpi, scaled with the screen's logical dpi.
 int twipsToPixels(int twips, double logicalDpi);
 int pixelsToTwips(int pixels, double logicalDpi);

@@ -386,6 +386,10 @@ TEST_F(DesktopTest, alphabetWindowIsModalAndFollowsItsOptions) {
         qtui::AlphabetDialog* dialog = app->alphabetDialog();
         sawDialog = dialog->isVisible() && dialog->isModal();
         EXPECT_EQ(dialog->windowTitle(), "Construct Alphabet");
+        // Wide enough for the title bar to show the title whole beside the window's buttons.
+        const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+        EXPECT_GE(dialog->width(),
+                  title.horizontalAdvance(dialog->windowTitle()) + 4 * title.height());
         EXPECT_TRUE(dialog->findChild<QRadioButton*>("optBaudot45")->isChecked());
         dialog->findChild<QRadioButton*>("optBaudot75")->click();
         EXPECT_TRUE(app->mainForm.alphabetForm().optBaudot75.Value);
@@ -410,14 +414,20 @@ TEST_F(DesktopTest, alphabetWindowIsModalAndFollowsItsOptions) {
 }
 
 TEST_F(DesktopTest, helpWindowShowsThePageAndNeverShrinksBelowItsMinimum) {
-    writeFile(dir.file("velloran.htm"), "<html><body><h1>Velloran help</h1></body></html>");
+    writeFile(dir.file("velloran.htm"), "<html><head><title>The  help\npage</title></head>"
+                                        "<body><h1>Velloran help</h1></body></html>");
     child<QAction>("mnuHelp")->trigger();
     qtui::HelpWindow* help = app->helpWindow();
     ASSERT_TRUE(help->isVisible());
-    EXPECT_EQ(help->windowTitle(), "Velloran");
+    EXPECT_EQ(help->windowTitle(), "The help page"); // the page's title, on one line
     EXPECT_EQ(browser(help)->source().toString().toStdString(),
               "file://" + dir.path().string() + "/velloran.htm");
     EXPECT_NE(browser(help)->toPlainText().indexOf("Velloran help"), -1);
+    // A page without a title: the window's caption.
+    writeFile(dir.file("untitled.htm"), "<html><body>No title</body></html>");
+    browser(help)->setSource(QUrl::fromLocalFile(QString::fromStdString(dir.file("untitled.htm"))));
+    EXPECT_EQ(help->windowTitle(), "Velloran");
+    browser(help)->setSource(QUrl::fromLocalFile(QString::fromStdString(dir.file("velloran.htm"))));
 
     // The form's sizes are the window's outer sizes: the offscreen platform's windows have a
     // frame of a few pixels, which the client area leaves out.
