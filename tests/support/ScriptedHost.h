@@ -58,6 +58,7 @@ class ScriptedHost : public forms::Host {
     // queue) dismisses it.
     std::deque<std::optional<size_t>> popupAnswers;
     std::vector<std::vector<std::string>> popupMenus;
+    std::vector<std::optional<size_t>> popupChecked; // the item each menu marked
     std::vector<std::string> formsRefreshed;
     // Runs at every progress report, as user input would arrive during a run.
     std::function<void()> onProgress;
@@ -109,8 +110,10 @@ class ScriptedHost : public forms::Host {
 
     void clearClipboardWave() override { ++clipboardClears; }
 
-    std::optional<size_t> popupMenu(const std::vector<std::string>& captions) override {
+    std::optional<size_t> popupMenu(const std::vector<std::string>& captions,
+                                    std::optional<size_t> checked) override {
         popupMenus.push_back(captions);
+        popupChecked.push_back(checked);
         if (popupAnswers.empty())
             return std::nullopt;
         std::optional<size_t> answer = popupAnswers.front();

@@ -356,16 +356,12 @@ void frmMain::mnuApplyTranslationTable_Click() {
 }
 
 std::vector<forms::Control*> frmMain::controls() {
-    return {&Frame1,
-            &txtInputText,
-            &cmdConstructWavFromString,
-            &frameBackupGreetings,
-            &txtOutputFileName,
-            &cmdBrowse,
-            &Frame2,
-            &txtDiag,
-            &cmdExit,
-            &lblAlphabet};
+    return {&Frame1, &txtInputText, &cmdConstructWavFromString, &frameBackupGreetings,
+            &txtOutputFileName, &cmdBrowse, &Frame2, &txtDiag, &cmdExit, &lblAlphabet,
+            // The menus show the language's font too.
+            &mnuFile, &mnuCreateAlphabet, &mnuEditDictionary, &mnuReloadDictionary,
+            &mnuApplyTranslationTable, &mnuTtyRate, &mnuTtyRate45, &mnuTtyRate50, &mnuVerifyPrompts,
+            &mnuVantorPrompts, &cmdImportPromptsFromCSV, &mnuExit, &mainHelp, &mnuHelp, &mnuAbout};
 }
 
 void frmMain::registerForm(forms::Form& form) {

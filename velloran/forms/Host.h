@@ -80,8 +80,10 @@ class Host {
     virtual void setClipboardWave(const std::vector<unsigned char>& bytes) = 0;
     // Takes wave audio off the clipboard, so that a paste cannot play an older recording.
     virtual void clearClipboardWave() {}
-    // Shows a pop-up menu of the captions at the mouse pointer; the chosen index, or nothing.
-    virtual std::optional<size_t> popupMenu(const std::vector<std::string>& /*captions*/) {
+    // Shows a pop-up menu of the captions at the mouse pointer (or, opened from the keyboard,
+    // at the focused control), the checked one marked; the chosen index, or nothing.
+    virtual std::optional<size_t> popupMenu(const std::vector<std::string>& /*captions*/,
+                                            std::optional<size_t> /*checked*/) {
         return std::nullopt;
     }
     // Repaints a form's window at once, every control of it.

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -57,10 +56,10 @@ AboutDialog::AboutDialog(support::frmAbout& form, QtHost& host, QWidget* parent)
     // The voicemail system's logo, the language link and OK.
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(picture("picVantorLogo", form.picVantorLogo));
-    lblChangeLanguage_ = label("lblChangeLanguage", form.lblChangeLanguage);
-    lblChangeLanguage_->setCursor(Qt::PointingHandCursor);
-    lblChangeLanguage_->installEventFilter(this);
-    bottom->addWidget(lblChangeLanguage_, 0, Qt::AlignBottom);
+    auto* lblChangeLanguage =
+        view_.add<QPushButton>(this, "lblChangeLanguage", form.lblChangeLanguage);
+    view_.onClick(lblChangeLanguage, &support::frmAbout::lblChangeLanguage_Click);
+    bottom->addWidget(lblChangeLanguage, 0, Qt::AlignBottom);
     bottom->addStretch();
     QPushButton* cmdOK = view_.button(this, "cmdOK", form.cmdOK, &support::frmAbout::cmdOK_Click);
     cmdOK->setDefault(true);
@@ -78,17 +77,6 @@ void AboutDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lblChangeLanguage_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        lblChangeLanguage_->rect().contains(
-            static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        view_.run(&support::frmAbout::lblChangeLanguage_Click);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace qtui

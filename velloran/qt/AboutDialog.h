@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-class QLabel;
-
 namespace support {
 class frmAbout;
 }
@@ -21,12 +19,9 @@ class AboutDialog : public QDialog {
   protected:
     // Escape is OK, the one button that dismisses the window.
     void keyPressEvent(QKeyEvent* event) override;
-    // A click on the link label.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     FormView<support::frmAbout> view_;
-    QLabel* lblChangeLanguage_;
 };
 
 } // namespace qtui

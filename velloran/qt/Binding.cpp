@@ -45,10 +45,8 @@ QFont fontOf(const forms::Control& control) {
     return font;
 }
 
-// The control's Visible, Enabled and font (by default the one it asks for) on its widget.
-void showControl(QWidget* widget, const forms::Control& control, const QFont& font) {
-    widget->setVisible(control.Visible);
-    widget->setEnabled(control.Enabled);
+// The font on the widget, unless it shows it already.
+void showFont(QWidget* widget, const QFont& font) {
     // Showings run often (at every step of a batch) and a font set again lays the window out
     // again: nothing to do when the widget shows the font already, its own properties over
     // those it inherits. A font without properties of its own gives back the inherited font.
@@ -59,6 +57,13 @@ void showControl(QWidget* widget, const forms::Control& control, const QFont& fo
     if (widget->testAttribute(Qt::WA_SetFont) == own && font.resolve(inherited) == widget->font())
         return;
     widget->setFont(font);
+}
+
+// The control's Visible, Enabled and font (by default the one it asks for) on its widget.
+void showControl(QWidget* widget, const forms::Control& control, const QFont& font) {
+    widget->setVisible(control.Visible);
+    widget->setEnabled(control.Enabled);
+    showFont(widget, font);
 }
 void showControl(QWidget* widget, const forms::Control& control) {
     showControl(widget, control, fontOf(control));
@@ -94,6 +99,7 @@ QChar preferredKey(const QString& name) {
         {"optBaudot50", '5'},
         {"optBaudot75", '7'},
         {"optBaudot110", '1'},
+        {"lblChangeLanguage", 'l'},
         {"optPcm16", 'p'},
         {"optMuLaw", 'l'},
         {"optALaw", 'a'},
@@ -293,6 +299,24 @@ void Bindings::bind(QLabel* widget, const forms::Label& control) {
     });
 }
 
+void Bindings::bind(QPushButton* widget, const forms::Label& control) {
+    widget->setFlat(true);
+    widget->setCursor(Qt::PointingHandCursor);
+    captioned(widget, control.Caption);
+    onShow([widget, &control] {
+        QFont font = fontOf(control);
+        if (control.Bold)
+            font.setBold(true);
+        font.setUnderline(true);
+        showControl(widget, control, font);
+        if (!widget->testAttribute(Qt::WA_SetPalette)) {
+            QPalette palette; // resolves nothing but the link's colour
+            palette.setColor(QPalette::ButtonText, Qt::blue);
+            widget->setPalette(palette);
+        }
+    });
+}
+
 void Bindings::bind(QLabel* widget, const forms::Picture& control) {
     onShow([widget, &control] {
         const QString path =
@@ -357,6 +381,13 @@ void Bindings::bindMenu(std::vector<MenuEntry> entries) {
             action->setChecked(item->Checked);
             action->setVisible(item->Visible);
             action->setEnabled(item->Enabled);
+            // The language's font, on the item and on the bar or menu that draws it.
+            const QFont font = fontOf(*item);
+            if (!(action->font() == font && action->font().resolveMask() == font.resolveMask()))
+                action->setFont(font);
+            for (QObject* shownBy : action->associatedObjects())
+                if (auto* menu = qobject_cast<QWidget*>(shownBy))
+                    showFont(menu, font);
         }
     });
 }

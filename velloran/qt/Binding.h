@@ -58,6 +58,9 @@ class Bindings : public QObject {
     void bindLog(QPlainTextEdit* widget, const forms::TextBox& control);
     // Bold and Link (blue and underlined) on top of the control's font.
     void bind(QLabel* widget, const forms::Label& control);
+    // A label that acts as a link, drawn as a link but a button to the keyboard: Tab reaches
+    // it and Enter or Space presses it. It gets an access key like the buttons.
+    void bind(QPushButton* widget, const forms::Label& control);
     // The picture is loaded when its file name changes, not at every showing.
     void bind(QLabel* widget, const forms::Picture& control);
     void bind(QProgressBar* widget, const forms::ProgressCount& control);

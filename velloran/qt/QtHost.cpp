@@ -3,6 +3,7 @@
 #include "Binding.h"
 #include "Process.h"
 #include "Widgets.h"
+#include "modLocalize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +27,23 @@
 namespace qtui {
 namespace {
 
+// The font of the language the user chose, for what the program shows beside its forms
+// (message boxes, pop-up menus); the toolkit's own when the language names none.
+QFont languageFont() {
+    forms::ControlFont chosen;
+    modLocalize::ApplyLanguageFont(chosen);
+    QFont font = QApplication::font();
+    if (!chosen.name.empty())
+        font.setFamily(QString::fromStdString(chosen.name));
+    return font;
+}
+
 // A message box as the host shows it: the text, the title and the buttons, no icon, and at
 // least as wide as the title needs. Yes is the default answer of a Yes/No box.
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, const std::string& text,
                                             forms::MsgButtons buttons, const std::string& title) {
     auto box = std::make_unique<QMessageBox>(parent);
+    box->setFont(languageFont());
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(QString::fromStdString(title));
     box->setText(QString::fromStdString(text));
@@ -306,12 +319,26 @@ void QtHost::clearClipboardWave() {
     }
 }
 
-std::optional<size_t> QtHost::popupMenu(const std::vector<std::string>& captions) {
-    QMenu menu;
+std::optional<size_t> QtHost::popupMenu(const std::vector<std::string>& captions,
+                                        std::optional<size_t> checked) {
+    QMenu menu(activeWindow());
+    menu.setFont(languageFont());
     std::vector<QAction*> actions;
-    for (const std::string& caption : captions)
-        actions.push_back(menu.addAction(QString::fromStdString(caption)));
-    QAction* chosen = menu.exec(QCursor::pos());
+    for (const std::string& caption : captions) {
+        QAction* action = menu.addAction(QString::fromStdString(caption));
+        action->setCheckable(true);
+        action->setChecked(checked == actions.size());
+        actions.push_back(action);
+    }
+    // At the pointer when it is over the control that opens the menu (a click); below the
+    // control otherwise (a key), where the eye already is.
+    QPoint at = QCursor::pos();
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && !focus->rect().contains(focus->mapFromGlobal(at)))
+        at = focus->mapToGlobal(QPoint(0, focus->height()));
+    if (checked && *checked < actions.size())
+        menu.setActiveAction(actions[*checked]);
+    QAction* chosen = menu.exec(at);
     for (size_t i = 0; i < actions.size(); ++i)
         if (actions[i] == chosen)
             return i;

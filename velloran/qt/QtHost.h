@@ -33,7 +33,8 @@ class QtHost : public QObject, public forms::Host {
     void placeForm(forms::Form& form, forms::Form& owner, int leftTwips, int topTwips) override;
     void setClipboardWave(const std::vector<unsigned char>& bytes) override;
     void clearClipboardWave() override;
-    std::optional<size_t> popupMenu(const std::vector<std::string>& captions) override;
+    std::optional<size_t> popupMenu(const std::vector<std::string>& captions,
+                                    std::optional<size_t> checked) override;
     void refreshForm(forms::Form& form) override;
     void startProgram(const std::vector<std::string>& argv) override;
     void endProgram() override;

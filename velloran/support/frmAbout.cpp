@@ -104,10 +104,16 @@ void frmAbout::cmdOK_Click() {
 }
 
 void frmAbout::lblChangeLanguage_Click() {
+    // The current language is marked.
     std::vector<std::string> captions;
-    for (const forms::MenuItem& item : mnuLanguageList)
+    std::optional<size_t> current;
+    for (forms::MenuItem& item : mnuLanguageList) {
+        item.Checked = item.Tag == std::to_string(modLocalize::CurrentLanguageId);
+        if (item.Checked && !current)
+            current = captions.size();
         captions.push_back(item.Caption);
-    if (std::optional<size_t> chosen = host_.popupMenu(captions))
+    }
+    if (std::optional<size_t> chosen = host_.popupMenu(captions, current))
         mnuLanguageList_Click(static_cast<int>(*chosen));
 }
 

@@ -901,11 +901,13 @@ TEST_F(DesktopTest, aboutWindowSwitchesEveryOpenWindowToTheChosenLanguage) {
         EXPECT_FALSE(child<QLabel>(about, "lblVersion")->font().bold());
         for (const char* name : {"picQuorvexLogo", "picVantorLogo"})
             EXPECT_FALSE(child<QLabel>(about, name)->pixmap().isNull()) << name;
-        QLabel* link = child<QLabel>(about, "lblChangeLanguage");
-        EXPECT_EQ(link->text(), "Change Language");
+        // A link to the eye, a button to the keyboard (Tab reaches it).
+        auto* link = child<QPushButton>(about, "lblChangeLanguage");
+        EXPECT_EQ(link->text(), "Change &Language");
         EXPECT_TRUE(link->font().underline());
-        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        EXPECT_EQ(link->palette().color(QPalette::ButtonText), QColor(Qt::blue));
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_TRUE(link->focusPolicy() & Qt::TabFocus);
         choice = "Japanese";
         QTest::mouseClick(link, Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(about, "cmdOK"), Qt::LeftButton);
@@ -924,11 +926,32 @@ TEST_F(DesktopTest, aboutWindowSwitchesEveryOpenWindowToTheChosenLanguage) {
     }
     EXPECT_EQ(families(true), std::set<QString>{japaneseFont});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy pointer left on";
+    // The menus and the message boxes speak the language too.
+    EXPECT_EQ(window->menuBar()->font().family(), japaneseFont);
+    EXPECT_EQ(child<QMenu>("mnuFile")->font().family(), japaneseFont);
+    EXPECT_EQ(child<QAction>("mnuExit")->font().family(), japaneseFont);
+    auto boxFont = [&] {
+        QString family;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                family = box->font().family();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        const auto hook = std::exchange(host.messageBoxHook, nullptr); // the real box
+        host.messageBox("Done.", forms::MsgButtons::Ok, "Velloran");
+        host.messageBoxHook = hook;
+        return family;
+    };
+    EXPECT_EQ(boxFont(), japaneseFont);
 
-    // Back to US English, and out with Escape: the widgets have their own font again.
+    // Back to US English by the keyboard (Enter on the link, though OK is the default button),
+    // and out with Escape: the widgets have their own font again.
     QTimer::singleShot(0, [&] {
         choice = "English (United States)";
-        QTest::mouseClick(child<QLabel>(about, "lblChangeLanguage"), Qt::LeftButton);
+        auto* link = child<QPushButton>(about, "lblChangeLanguage");
+        link->setFocus();
+        QTest::keyClick(link, Qt::Key_Return);
         QTest::keyClick(about, Qt::Key_Escape);
     });
     child<QAction>("mnuAbout")->trigger();
@@ -936,6 +959,8 @@ TEST_F(DesktopTest, aboutWindowSwitchesEveryOpenWindowToTheChosenLanguage) {
     EXPECT_TRUE(app->aboutForm.Loaded) << "Escape is OK, which keeps the window loaded";
     EXPECT_EQ(app->mainForm.cmdExit.Font.name, "");
     EXPECT_EQ(families(false), std::set<QString>{defaultFamily});
+    EXPECT_EQ(child<QAction>("mnuExit")->font().family(), defaultFamily);
+    EXPECT_EQ(boxFont(), defaultFamily);
     EXPECT_TRUE(messages.empty());
 }
 

@@ -20,8 +20,9 @@ class TestHost : public qtui::QtHost {
     std::function<void()> endProgramHook;
     std::function<void(const std::vector<std::string>& argv)> startProgramHook;
 
-    std::optional<size_t> popupMenu(const std::vector<std::string>& captions) override {
-        return popupMenuHook ? popupMenuHook(captions) : QtHost::popupMenu(captions);
+    std::optional<size_t> popupMenu(const std::vector<std::string>& captions,
+                                    std::optional<size_t> checked) override {
+        return popupMenuHook ? popupMenuHook(captions) : QtHost::popupMenu(captions, checked);
     }
     void startProgram(const std::vector<std::string>& argv) override {
         if (startProgramHook)

@@ -79,6 +79,8 @@ TEST_F(AboutTest, loadShowsTheVersionAndOffersNoLanguageWithoutTwoModules) {
     host.popupAnswers = {0};
     form.lblChangeLanguage_Click();
     EXPECT_EQ(host.popupMenus, std::vector<std::vector<std::string>>{{"No loaded languages"}});
+    EXPECT_EQ(host.popupChecked, std::vector<std::optional<size_t>>{std::nullopt})
+        << "1041 is no item of the menu: none is marked";
     EXPECT_EQ(modLocalize::CurrentLanguageId, 1033);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -109,6 +111,13 @@ TEST_F(AboutTest, choosingJapaneseGivesEveryOpenWindowItsFont) {
               host.formsRefreshed.end());
     EXPECT_EQ(host.busyChanges, (std::vector<bool>{true, false}));
     EXPECT_EQ(form.mnuLanguageList.size(), 2u) << "a switch does not rebuild the menu";
+
+    // The menu marks the language that is current: English when it opened, Japanese now.
+    host.popupAnswers = {std::nullopt};
+    form.lblChangeLanguage_Click();
+    EXPECT_EQ(host.popupChecked,
+              (std::vector<std::optional<size_t>>{static_cast<size_t>(1 - japanese), japanese}));
+    EXPECT_EQ(modLocalize::CurrentLanguageId, 1041) << "dismissing the menu changes nothing";
 
     // Back to English: the default character set and no font name.
     form.mnuLanguageList_Click(1 - japanese);
