@@ -63,6 +63,7 @@ BatchMode::reapOldest(const CountRow& count) {
     try {
         prompt.run.wait();
         prompt.outcome.built = true;
+        main_.batchWrote(prompt.run.output());
     } catch (const platform::RuntimeError& e) {
         // The same report as for a run that the construction awaited itself.
         prompt.outcome.failed = true;

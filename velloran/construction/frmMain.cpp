@@ -37,6 +37,18 @@ forms::MenuItem separator(bool visible = true) {
     return m;
 }
 
+// The file a construction writes for an output path: a relative one lies in the working folder,
+// where the construction runs segjoin.
+std::string constructionPath(const std::string& path) {
+    if (path.empty() || path.front() == '/')
+        return path;
+    try {
+        return platform::workingFolder() + "/" + path;
+    } catch (const platform::RuntimeError&) {
+        return path; // the construction reports the folder itself
+    }
+}
+
 } // namespace
 
 std::string defaultOutputPath() {
@@ -208,12 +220,31 @@ void frmMain::reportConstructError(const platform::RuntimeError& e) {
     }
 }
 
+void frmMain::batchWrote(const std::string& outputPath) {
+    batchWritten_.add(constructionPath(outputPath));
+}
+
+bool frmMain::confirmReplacingBatchOutput(const std::string& outputPath) {
+    if (batchWritten_.empty() || !batchWritten_.contains(constructionPath(outputPath)))
+        return true;
+    if (host_.messageBox(text::replaceQuestion(outputPath), forms::MsgButtons::YesNo,
+                         forms::kAppTitle) != forms::MsgResult::Yes)
+        return false;
+    // One Yes is enough: the user has seen that the window holds a batch's prompt.
+    batchWritten_.clear();
+    return true;
+}
+
 void frmMain::cmdConstructWavFromString_Click() {
     outcome_ = {};
     if (txtInputText.Text.empty()) {
         host_.messageBox(text::kEmptyInput);
         return;
     }
+    // After a batch the window still holds its last prompt and file: a build over a file the
+    // batch wrote asks first, before anything is touched (the box, the clipboard, the lock).
+    if (!bBatchMode() && !confirmReplacingBatchOutput(txtOutputFileName.Text))
+        return;
     std::optional<platform::WorkingFolderLock> lock;
     // The diagnostic box says so while another process constructs; it is cleared for this
     // run's lines once the lock is held.
@@ -276,7 +307,14 @@ void frmMain::cmdConstructWavFromString_Click() {
                     ReadBackCheck{outputPath, sequence.sentText, ttyRate(), builtRate()};
             });
         }
-        step([&] { ConcatenateSegments(sequence, outputPath); });
+        bool wroteOutput = false; // the last run, the one to the output, built it
+        step([&] {
+            ConcatenateSegments(sequence, outputPath);
+            wroteOutput = outcome_.built;
+        });
+        // A run the batch took over is recorded by the batch once it has built the file.
+        if (bBatchMode() && wroteOutput)
+            batchWrote(outputPath);
         // A run the batch took over is read back by the batch once it has ended.
         step([&] {
             if (std::optional<std::string> report = readBackReport(outcome_))

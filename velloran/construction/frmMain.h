@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BatchOutput.h"
+#include "BatchWrittenFiles.h"
 #include "Controls.h"
 #include "Encoder.h"
 #include "Errors.h"
@@ -119,6 +120,10 @@ class frmMain : public forms::Form {
         builtRate_.reset();
     }
     bool bBatchMode() const { return batchOutput_ != nullptr; }
+    // Records an output file that a batch built through this window (the construction itself
+    // records those it awaited; a batch records the runs it took over once they have built).
+    // The next window build over one of them asks first; a Yes forgets them all.
+    void batchWrote(const std::string& outputPath);
 
     short ShiftState = ShiftUndetermined;
     // The last segjoin command line as text, for display: "segjoin", then every argument and a
@@ -136,6 +141,8 @@ class frmMain : public forms::Form {
     void RunCommandLine(bool lastRun = false);
     void ConcatenateSegments(const SegmentSequence& sequence, const std::string& outputPath);
     void reportConstructError(const platform::RuntimeError& e);
+    // Asks before a window build replaces a file a batch wrote; false when the answer is No.
+    bool confirmReplacingBatchOutput(const std::string& outputPath);
 
     forms::Host& host_;
     translation::Translation translation_;
@@ -151,6 +158,7 @@ class frmMain : public forms::Form {
     bool bNewCommandLine = true;
     Outcome outcome_;
     BatchOutput* batchOutput_ = nullptr;
+    BatchWrittenFiles batchWritten_;
     // The installed alphabet as last found: its rate, or why it is not known.
     std::optional<double> alphabetRate_;
     std::string alphabetProblem_;
@@ -177,6 +185,10 @@ constexpr const char* kBrowseTitle = "Select file to store WAV output";
 constexpr const char* kMisread =
     "The WAV file was built, but a TTY does not show the text as typed: ";
 constexpr const char* kSettingNotKept = "The setting could not be kept: ";
+// "Replace FILE?", before a window build over a file that a batch wrote.
+inline std::string replaceQuestion(const std::string& outputPath) {
+    return "Replace " + outputPath + "?";
+}
 } // namespace text
 
 // The window's default output file: TTYOutput.wav in the user's home folder.

@@ -463,3 +463,122 @@ TEST_F(CsvImportTest, rowsNamingFilesThatMayNotBeWrittenAreInvalidFileNames) {
 }
 
 } // namespace
+
+namespace {
+
+// After a batch the main window still holds its last row's text and file; a window build over
+// a file the batch wrote asks first.
+class ReplaceAfterBatchTest : public CsvImportTest {
+  protected:
+    void runBatch(const std::string& rows) {
+        choose("FILE, TEXT\r\n" + rows);
+        form->cmdCreatePrompts_Click();
+        host.messages.clear();
+    }
+    // A window build of "OK" to the file; the host answers its question, if any, as given.
+    void buildInWindow(const std::string& file, bool yes = false) {
+        host.yesNoAnswers = {yes};
+        main->txtOutputFileName.Text = file;
+        main->txtInputText.Text = "OK";
+        main->cmdConstructWavFromString_Click();
+    }
+    static std::vector<std::string> question(const std::string& file) {
+        return {"Replace " + file + "?"};
+    }
+};
+
+struct ReplaceCase {
+    const char* name;
+    const char* file; // in the work folder
+    bool asks;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+class ReplaceAfterBatchCaseTest : public ReplaceAfterBatchTest,
+                                  public ::testing::WithParamInterface<ReplaceCase> {};
+
+// Two batches: the first with a row whose build fails (every text with an H fails in segjoin)
+// over an older file, the second writing the last row's file.
+TEST_P(ReplaceAfterBatchCaseTest, onlyABuildOverAFileABatchWroteAsks) {
+    fs::create_directory_symlink(work.path(), work.path() / "link");
+    writeFile(work.file("hi.wav"), "old hi");
+    writeFile(work.file("other.wav"), "other");
+    fs::remove(program.path() / "h.wav");
+    runBatch("hi.wav, Hi\r\na.wav, A\r\n");
+    runBatch("b.wav, B\r\n");
+    ASSERT_EQ(readFile(work.file("hi.wav")), "old hi");
+    ASSERT_EQ(main->txtOutputFileName.Text, work.file("b.wav"));
+
+    const std::string file = work.file(GetParam().file);
+    std::error_code ec;
+    const std::string before = fs::exists(file, ec) ? readFile(file) : std::string();
+    main->txtDiag.Text = "earlier lines";
+    host.busyChanges.clear();
+    buildInWindow(file); // answered No
+
+    if (GetParam().asks) {
+        EXPECT_EQ(host.messageTexts(), question(file));
+        EXPECT_EQ(host.messages[0].buttons, forms::MsgButtons::YesNo);
+        EXPECT_EQ(host.messages[0].title, "Velloran");
+        // No: nothing built, nothing else touched.
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(main->txtDiag.Text, "earlier lines");
+        EXPECT_TRUE(host.clipboardWaves.empty());
+        EXPECT_EQ(host.clipboardClears, 0);
+        EXPECT_TRUE(host.busyChanges.empty());
+        EXPECT_FALSE(main->lastOutcome().built);
+    } else {
+        EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+        EXPECT_EQ(decodeTty(file), "OK");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplaceAfterBatchCaseTest,
+                         ::testing::Values(ReplaceCase{"lastRowsFile", "b.wav", true},
+                                           ReplaceCase{"earlierBatchsFile", "a.wav", true},
+                                           ReplaceCase{"sameFileThroughALinkedFolder", "link/b.wav",
+                                                       true},
+                                           ReplaceCase{"sameFileWithADotFolder", "./b.wav", true},
+                                           ReplaceCase{"fileOfAFailedRow", "hi.wav", false},
+                                           ReplaceCase{"fileNoBatchWrote", "other.wav", false},
+                                           ReplaceCase{"newFile", "new.wav", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ReplaceAfterBatchTest, yesBuildsAndNoBuildAsksAgainUntilTheNextBatch) {
+    runBatch("a.wav, A\r\nb.wav, B\r\n");
+    const std::string b = main->txtOutputFileName.Text;
+    buildInWindow(b, false);
+    buildInWindow(b, true);
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{"Replace " + b + "?", "Replace " + b + "?", "Done."}));
+    EXPECT_EQ(decodeTty(b), "OK");
+    EXPECT_EQ(host.clipboardWaves.size(), 1u);
+
+    // One Yes covers every file of the batch.
+    host.messages.clear();
+    buildInWindow(b);
+    buildInWindow(work.file("a.wav"));
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{"Done.", "Done."}));
+    EXPECT_EQ(decodeTty(work.file("a.wav")), "OK");
+
+    // A later batch's files ask again.
+    runBatch("c.wav, C\r\n");
+    buildInWindow(work.file("c.wav"));
+    buildInWindow(work.file("a.wav"));
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{"Replace " + work.file("c.wav") + "?", "Done."}));
+    EXPECT_EQ(decodeTty(work.file("c.wav")), "C");
+}
+
+TEST_F(ReplaceAfterBatchTest, withoutABatchNoBuildAsks) {
+    writeFile(work.file("b.wav"), "old");
+    buildInWindow(work.file("b.wav"));
+    buildInWindow(work.file("b.wav"));
+    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{"Done.", "Done."}));
+    EXPECT_EQ(decodeTty(work.file("b.wav")), "OK");
+}
+
+} // namespace

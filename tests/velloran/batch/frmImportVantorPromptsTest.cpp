@@ -515,6 +515,35 @@ TEST_F(VantorTest, aStopRequestRollsBackThePromptBeingBuiltAndEndsTheWalk) {
     EXPECT_EQ(run.built, 1);
     EXPECT_EQ(run.failed, 1);
     EXPECT_FALSE(main->bBatchMode());
+
+    // The rolled-back prompt was not written by the batch: the window builds over it without
+    // asking.
+    platform::clearStopRequest();
+    ScopedEnv fast("SEGJOIN_STANDIN_SLOW", "");
+    host.messages.clear();
+    ASSERT_EQ(main->txtOutputFileName.Text, menu);
+    main->txtInputText.Text = "MENU";
+    main->cmdConstructWavFromString_Click();
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Done."});
+    EXPECT_EQ(decodeTty(menu), " MENU");
+}
+
+// The window holds the run's last prompt afterwards; building it again asks first, and No
+// leaves the prompt as the run built it.
+TEST_F(VantorTest, aWindowBuildOverTheRunsLastPromptAsksFirst) {
+    configure("ENU");
+    install();
+    open();
+    form->cmdCreatePrompts_Click();
+    const std::string last = at("localize/DefaultConfiguration/ENU/DEFAULT.WAV");
+    ASSERT_EQ(main->txtOutputFileName.Text, last);
+    const std::string built = readFile(last);
+    host.messages.clear();
+    main->txtInputText.Text = "OTHER";
+    main->cmdConstructWavFromString_Click(); // answered No
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{"Replace " + last + "?"});
+    EXPECT_EQ(readFile(last), built);
+    EXPECT_EQ(decodeTty(last), " DEFAULT");
 }
 
 } // namespace
