@@ -66,6 +66,12 @@ AboutDialog::AboutDialog(support::frmAbout& form, QtHost& host, QWidget* parent)
     bottom->addWidget(cmdOK, 0, Qt::AlignBottom);
     layout->addLayout(bottom);
 
+    // The logos, named for a screen reader: the program's own after its name line.
+    view_.onShow([this, &form] {
+        findChild<QLabel*>("picQuorvexLogo")
+            ->setAccessibleName(QString::fromStdString(form.lblQuorvexAddress1.Caption + " logo"));
+    });
+    findChild<QLabel*>("picVantorLogo")->setAccessibleName("Voicemail system logo");
     view_.unloadOnClose();
     reopenInPlace(this);
     view_.show();

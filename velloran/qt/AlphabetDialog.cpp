@@ -45,10 +45,12 @@ AlphabetDialog::AlphabetDialog(alphabet::frmConstructAlphabet& form, QtHost& hos
     // Says that the build waits for another construction in the folder; empty otherwise.
     layout->addWidget(view_.add<QLabel>(this, "lblWaiting", form.lblWaiting));
 
+    auto* create = view_.button(this, "cmdCreateAlphabet", form.cmdCreateAlphabet,
+                                &F::cmdCreateAlphabet_Click);
+    create->setToolTip("Builds the characters that every prompt is made of, at the chosen rate "
+                       "and encoding");
     layout->addLayout(
-        rightAligned({view_.button(this, "cmdCreateAlphabet", form.cmdCreateAlphabet,
-                                   &F::cmdCreateAlphabet_Click),
-                      view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
+        rightAligned({create, view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
     // The dialog's controls are narrower than its title: the window widens to show it whole.
     view_.onShow([this, layout] {
         setMinimumWidth(std::max(layout->minimumSize().width(), titleBarWidth(windowTitle())));

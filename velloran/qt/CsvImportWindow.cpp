@@ -17,7 +17,7 @@ CsvImportWindow::CsvImportWindow(batch::frmImportFromCSV& form, QtHost& host, QW
     auto* cmdBrowse = view_.button(frame1_, "cmdBrowse", form.cmdBrowse,
                                    &batch::frmImportFromCSV::cmdBrowse_Click);
     pathRow->addWidget(cmdBrowse);
-    finish();
+    finish("Builds a WAV file for each row of the CSV file, and writes a log beside it");
     cmdBrowse->setFocus(); // the first thing to do is to choose the file
 }
 

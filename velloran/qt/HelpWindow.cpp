@@ -45,6 +45,7 @@ void HelpWindow::showEvent(QShowEvent* event) {
 void HelpWindow::showTitle() {
     const QString page = browser_->documentTitle().simplified();
     setWindowTitle(page.isEmpty() ? QString::fromStdString(view_.form.Caption) : page);
+    browser_->setAccessibleName(windowTitle());
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {

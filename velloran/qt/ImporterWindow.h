@@ -28,13 +28,15 @@ template <class F> class ImporterWindow : public QWidget {
         reopenInPlace(this);
     }
 
-    // Adds the buttons below the window's own controls, and shows the form.
-    void finish() {
+    // Adds the buttons below the window's own controls, and shows the form. The tip says what
+    // Create Prompts builds, which takes a while.
+    void finish(const char* createTip) {
         F& form = view_.form;
+        auto* create = view_.button(this, "cmdCreatePrompts", form.cmdCreatePrompts,
+                                    &F::cmdCreatePrompts_Click);
+        create->setToolTip(createTip);
         layout_->addLayout(
-            rightAligned({view_.button(this, "cmdCreatePrompts", form.cmdCreatePrompts,
-                                       &F::cmdCreatePrompts_Click),
-                          view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
+            rightAligned({create, view_.button(this, "cmdExit", form.cmdExit, &F::cmdExit_Click)}));
         pressButtonsOnEnter(this);
         view_.show();
     }

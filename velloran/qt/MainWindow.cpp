@@ -31,9 +31,11 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
     (new QVBoxLayout(frame1))->addWidget(txtInputText);
     layout->addWidget(frame1, 3);
 
-    layout->addLayout(rightAligned(
-        {view_.button(central, "cmdConstructWavFromString", form.cmdConstructWavFromString,
-                      &F::cmdConstructWavFromString_Click)}));
+    auto* cmdConstruct =
+        view_.button(central, "cmdConstructWavFromString", form.cmdConstructWavFromString,
+                     &F::cmdConstructWavFromString_Click);
+    cmdConstruct->setToolTip("Builds the WAV file from the text and copies it to the clipboard");
+    layout->addLayout(rightAligned({cmdConstruct}));
 
     auto* frameOutput =
         view_.add<QGroupBox>(central, "frameBackupGreetings", form.frameBackupGreetings);
@@ -50,6 +52,10 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
     auto* txtDiag = named<QPlainTextEdit>(frame2, "txtDiag");
     view_.bindLog(txtDiag, form.txtDiag);
     txtDiag->setReadOnly(true);
+    // Read-only, but a keyboard user reaches it, sees where the caret is, and selects and
+    // copies lines from it; Tab moves on rather than being typed.
+    txtDiag->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtDiag->setTabChangesFocus(true);
     txtDiag->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(frame2))->addWidget(txtDiag);
     layout->addWidget(frame2, 2);

@@ -27,6 +27,8 @@ ProgressWindow::ProgressWindow(batch::frmSplashScreen& form, QtHost& host)
     lblWaiting_ = view_.add<QLabel>(frame1_, "lblWaiting", form.lblWaiting);
     prgPrompts_ = view_.add<QProgressBar>(frame1_, "prgPrompts", form.prgPrompts);
     prgPrompts_->setTextVisible(false); // the count says it in words
+    // Named by the caption beside the count, for a screen reader.
+    view_.onShow([this] { prgPrompts_->setAccessibleName(label1_->text()); });
     cmdCancel_ = view_.button(frame1_, "cmdCancel", form.cmdCancel,
                               &batch::frmSplashScreen::cmdCancel_Click);
     cmdCancel_->setToolTip("Stops the run after the prompt being built; that prompt keeps its "

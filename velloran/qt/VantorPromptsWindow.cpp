@@ -24,7 +24,7 @@ VantorPromptsWindow::VantorPromptsWindow(batch::frmImportVantorPrompts& form, Qt
     languageLayout->addWidget(txtPromptPath);
 
     layout_->addWidget(view_.add<QCheckBox>(this, "chkForceENX", form.chkForceENX));
-    finish();
+    finish("Builds a TTY WAV file for every prompt of the chosen language");
 }
 
 } // namespace qtui

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -606,6 +607,36 @@ TEST_F(DesktopTest, mainWindowComesBackWhereItWasLeft) {
     restart();
     EXPECT_TRUE(area.contains(window->geometry())) << "restored off the screen";
     EXPECT_EQ(window->size(), QSize(500, 420));
+}
+
+// A screen reader can name every control that takes the focus, every picture and the progress
+// bar; the buttons that start long work say what they do.
+TEST_F(DesktopTest, everyControlHasAnAccessibleName) {
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             window, app->csvImportWindow(), app->vantorPromptsWindow(), app->alphabetDialog(),
+             app->aboutDialog(), app->progressWindow(), app->helpWindow()}) {
+        for (QWidget* w : view->findChildren<QWidget*>()) {
+            const bool picture = qobject_cast<QLabel*>(w) && !w->objectName().isEmpty() &&
+                                 w->objectName().startsWith("pic");
+            if (w->window() != view || w->objectName().isEmpty() ||
+                (w->focusPolicy() == Qt::NoFocus && !picture && !qobject_cast<QProgressBar*>(w)))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty())
+                << view->objectName().toStdString() << "." << w->objectName().toStdString();
+        }
+    }
+    for (const auto& [view, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {window, "cmdConstructWavFromString"},
+             {app->csvImportWindow(), "cmdCreatePrompts"},
+             {app->vantorPromptsWindow(), "cmdCreatePrompts"},
+             {app->alphabetDialog(), "cmdCreateAlphabet"},
+             {app->progressWindow(), "cmdCancel"}})
+        EXPECT_FALSE(child<QPushButton>(view, name)->toolTip().isEmpty()) << name;
+    // The diagnostic box is read-only, yet shows the caret to a keyboard user.
+    EXPECT_TRUE(child<QPlainTextEdit>("txtDiag")->textInteractionFlags() &
+                Qt::TextSelectableByKeyboard);
 }
 
 TEST_F(DesktopTest, closingTheMainWindowEndsTheProgram) {
