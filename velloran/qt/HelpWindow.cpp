@@ -14,7 +14,11 @@
 namespace qtui {
 
 HelpWindow::HelpWindow(support::frmHelp& form, QtHost& host, QWidget* beside)
-    : QWidget(beside, Qt::Window), view_(form, host, this), beside_(beside) {
+    // Transient for the main window, as a dialog is, yet with the buttons of a window that is
+    // read beside it.
+    : QWidget(beside, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+      view_(form, host, this), beside_(beside) {
     setObjectName("frmHelp");
     browser_ = named<QTextBrowser>(this, "browserHelp");
     // Titled by the page it shows, like a browser; by the form's caption until a page has one.

@@ -16,7 +16,9 @@ template <class F> class ImporterWindow : public QWidget {
   protected:
     // The window puts its controls into frame1_ and below it into layout_, then calls finish().
     ImporterWindow(F& form, QtHost& host, const char* name, QWidget* owner)
-        : QWidget(owner, Qt::Window), view_(form, host, this) {
+        // A dialog to the window manager: transient for its owner, the one kind of window
+        // that the toolkit marks so.
+        : QWidget(owner, Qt::Dialog), view_(form, host, this) {
         setObjectName(name);
         layout_ = new QVBoxLayout(this);
         // The window keeps the size its contents ask for: a fixed border.

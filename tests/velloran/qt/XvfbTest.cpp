@@ -8,6 +8,7 @@
 #include "HelpWindow.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "ProgressWindow.h"
 #include "TestHost.h"
 #include "TestSupport.h"
 
@@ -15,9 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -343,6 +346,114 @@ TEST_F(XvfbTest, dialogsOpenAtTheSamePlaceEachTime) {
         for (int again = 0; again < 2; ++again)
             EXPECT_EQ(placeWhenOpened(item, c.dialog, c.closer), first) << c.item;
     }
+}
+
+// What the X server holds for a window: a property as xprop prints it.
+std::string xProperty(const QWidget* window, const char* property) {
+    const RunResult r = run({"xprop", "-id", std::to_string(window->winId()), property});
+    return r.exitCode == 0 ? r.out : std::string();
+}
+
+// Every window carries the program's icon on the server; the CSV window is transient for the
+// main window (one taskbar entry) as the Help window is, and Escape closes it.
+TEST_F(XvfbTest, windowsCarryTheIconAndTheCsvWindowBelongsToTheMainWindow) {
+    if (!haveProgram("xprop"))
+        GTEST_SKIP() << "xprop is not installed (scripts/setup.sh installs x11-utils)";
+    char owner[32];
+    std::snprintf(owner, sizeof owner, "0x%llx", static_cast<unsigned long long>(window->winId()));
+    auto check = [&](const QWidget* shown, bool owned) {
+        const std::string name = shown->objectName().toStdString();
+        EXPECT_NE(xProperty(shown, "_NET_WM_ICON").find("_NET_WM_ICON(CARDINAL) = "),
+                  std::string::npos)
+            << name << " has no icon";
+        if (owned) {
+            EXPECT_NE(
+                xProperty(shown, "WM_TRANSIENT_FOR").find(std::string("window id # ") + owner),
+                std::string::npos)
+                << name << ": " << xProperty(shown, "WM_TRANSIENT_FOR");
+        }
+    };
+    check(window, false);
+
+    // The CSV window opens active, with the focus on Browse; Escape closes it.
+    window->findChild<QAction*>("cmdImportPromptsFromCSV")->trigger();
+    QWidget* csv = app->csvImportWindow();
+    // (A dialog counts as active while its owner is: wait for the window itself.)
+    ASSERT_TRUE(QTest::qWaitFor([csv] { return QApplication::activeWindow() == csv; }, 5000))
+        << "the CSV window did not become the active window";
+    check(csv, true);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdBrowse");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([csv] { return !csv->isVisible(); }, 5000))
+        << "Escape left the CSV window open";
+    EXPECT_FALSE(app->csvForm.Loaded);
+
+    window->findChild<QAction*>("mnuHelp")->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->helpWindow()));
+    check(app->helpWindow(), true);
+    EXPECT_TRUE(messages.empty());
+}
+
+// Cancel stops a long import: with the CSV window at the bottom of the screen, the progress
+// window is on the screen whole; every file built reads as its row, and every other row's old
+// file is as it was.
+TEST_F(XvfbTest, cancelStopsALongImportAndLeavesTheRestUntouched) {
+    TempDir csvDir;
+    const int rows = 1000;
+    std::string content = "FILE, TEXT\r\n";
+    auto file = [&](int i) { return csvDir.file("p" + std::to_string(i) + ".wav"); };
+    for (int i = 0; i < rows; ++i) {
+        content += "p" + std::to_string(i) + ".wav, Row " + std::to_string(i) + "\r\n";
+        writeFile(file(i), "old " + std::to_string(i));
+    }
+    const std::string csvPath = csvDir.file("prompts.csv");
+    writeFile(csvPath, content);
+    host->fileDialogHook = [&](bool, const forms::FileDialogOptions&) {
+        return std::optional<std::string>(csvPath);
+    };
+    window->findChild<QAction*>("cmdImportPromptsFromCSV")->trigger();
+    QWidget* csv = app->csvImportWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(csv));
+    csv->findChild<QPushButton*>("cmdBrowse")->click();
+    const QRect screen = csv->screen()->availableGeometry();
+    csv->move(screen.left(), screen.bottom() + 1 - csv->frameGeometry().height());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return csv->frameGeometry().bottom() == screen.bottom(); }, 5000))
+        << "the CSV window did not go to the bottom of the screen";
+
+    QWidget* progress = app->progressWindow();
+    auto* count = progress->findChild<QLabel*>("lblPromptCount");
+    auto* cancel = progress->findChild<QPushButton*>("cmdCancel");
+    bool pressed = false;
+    QRect progressFrame;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || !progress->isVisible() || count->text().trimmed().toInt() < 20)
+            return;
+        pressed = true;
+        progressFrame = progress->frameGeometry();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    poll.start();
+    csv->findChild<QPushButton*>("cmdCreatePrompts")->click(); // returns when the run ends
+    poll.stop();
+
+    ASSERT_TRUE(pressed) << "Cancel was never pressed";
+    EXPECT_TRUE(screen.contains(progressFrame)) << "the progress window is off the screen";
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].rfind("Stopped. ", 0), 0u) << messages[0];
+    int built = 0;
+    for (int i = 0; i < rows; ++i) {
+        const std::string old = "old " + std::to_string(i);
+        if (readFile(file(i)) == old)
+            continue;
+        ++built;
+        EXPECT_EQ(decodeTty(file(i)), " ROW " + std::to_string(i)) << file(i);
+    }
+    EXPECT_GE(built, 20);
+    EXPECT_LT(built, 100) << "Cancel did not stop the run soon";
 }
 
 } // namespace
