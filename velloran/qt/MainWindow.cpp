@@ -25,7 +25,9 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
     auto* layout = new QVBoxLayout(central);
 
     auto* frame1 = view_.add<QGroupBox>(central, "Frame1", form.Frame1);
-    auto* txtInputText = view_.add<QPlainTextEdit>(frame1, "txtInputText", form.txtInputText);
+    // The first size of the window follows from these: a prompt of a few lines in view.
+    auto* txtInputText = view_.add<SizedTextEdit>(frame1, "txtInputText", form.txtInputText);
+    txtInputText->setSizeInCharacters(80, 8);
     txtInputText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtInputText->setTabChangesFocus(true);
     (new QVBoxLayout(frame1))->addWidget(txtInputText);
@@ -49,7 +51,8 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
     layout->addWidget(frameOutput);
 
     auto* frame2 = view_.add<QGroupBox>(central, "Frame2", form.Frame2);
-    auto* txtDiag = named<QPlainTextEdit>(frame2, "txtDiag");
+    auto* txtDiag = named<SizedTextEdit>(frame2, "txtDiag");
+    txtDiag->setSizeInCharacters(80, 5);
     view_.bindLog(txtDiag, form.txtDiag);
     txtDiag->setReadOnly(true);
     // Read-only, but a keyboard user reaches it, sees where the caret is, and selects and

@@ -5,10 +5,29 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <cmath>
 #include <optional>
 
 namespace qtui {
+
+void SizedTextEdit::setSizeInCharacters(int columns, int lines) {
+    columns_ = columns;
+    lines_ = lines;
+    updateGeometry();
+}
+
+QSize SizedTextEdit::sizeHint() const {
+    if (columns_ <= 0 || lines_ <= 0)
+        return QPlainTextEdit::sizeHint();
+    const QFontMetrics metrics(font());
+    const int frame = 2 * frameWidth();
+    const int margins = 2 * static_cast<int>(document()->documentMargin());
+    return {columns_ * metrics.averageCharWidth() + margins + frame +
+                verticalScrollBar()->sizeHint().width(),
+            lines_ * metrics.lineSpacing() + margins + frame};
+}
 
 QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;

@@ -1,6 +1,7 @@
 // Small pieces the windows are built from.
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QWidget>
 #include <initializer_list>
 
@@ -14,6 +15,20 @@ template <class W> W* named(QWidget* parent, const char* name) {
     widget->setObjectName(name);
     return widget;
 }
+
+// A text box that asks its layout for room for so many characters and lines of its font,
+// rather than the toolkit's fixed size, so a window's first size follows the font and the
+// screen's scale.
+class SizedTextEdit : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+    void setSizeInCharacters(int columns, int lines);
+    QSize sizeHint() const override;
+
+  private:
+    int columns_ = 0;
+    int lines_ = 0;
+};
 
 // A row that keeps its widgets together at its right end.
 QHBoxLayout* rightAligned(std::initializer_list<QWidget*> widgets);

@@ -589,6 +589,10 @@ TEST_F(DesktopTest, mainWindowComesBackWhereItWasLeft) {
     const QRect area = window->screen()->availableGeometry();
     EXPECT_EQ(window->size(), window->sizeHint().boundedTo(area.size()));
     EXPECT_TRUE(area.contains(window->geometry())) << "the first size is off the screen";
+    // Room for a line of a prompt: the toolkit's own size for a text box is a third of it.
+    auto* text = child<QPlainTextEdit>("txtInputText");
+    EXPECT_GE(text->width(), 60 * text->fontMetrics().averageCharWidth());
+    EXPECT_GE(text->height(), 5 * text->fontMetrics().lineSpacing());
 
     auto restart = [this] {
         app->keepWindowPlaces();
