@@ -45,6 +45,16 @@ QFont fontOf(const forms::Control& control) {
     return font;
 }
 
+// A label's font: the control's, bold when it asks, underlined when it is a link.
+QFont labelFont(const forms::Label& control) {
+    QFont font = fontOf(control);
+    if (control.Bold)
+        font.setBold(true);
+    if (control.Link)
+        font.setUnderline(true);
+    return font;
+}
+
 // The font on the widget, unless it shows it already.
 void showFont(QWidget* widget, const QFont& font) {
     // Showings run often (at every step of a batch) and a font set again lays the window out
@@ -69,18 +79,32 @@ void showControl(QWidget* widget, const forms::Control& control) {
     showControl(widget, control, fontOf(control));
 }
 
+// A caption with '&' before the first instance of its access key (plain '&' doubled).
+QString withKeyAt(const std::string& caption, QChar key) {
+    QString text = toQt(caption).replace("&", "&&");
+    if (key.isNull())
+        return text;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].toLower() == key)
+            return text.insert(i, '&');
+    return text;
+}
+
+// The first letter or digit of the caption that taken does not hold yet, added to taken; none
+// when every one is taken.
+QChar firstFreeKey(const std::string& caption, QString& taken) {
+    for (QChar c : toQt(caption).toLower())
+        if (c.isLetterOrNumber() && !taken.contains(c)) {
+            taken += c;
+            return c;
+        }
+    return {};
+}
+
 // A caption with an access key: '&' before its first letter that no earlier caption of the
 // same menu has taken (taken collects them).
 QString withAccessKey(const std::string& caption, QString& taken) {
-    QString text = toQt(caption).replace("&", "&&");
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i].toLower();
-        if (c.isLetterOrNumber() && !taken.contains(c)) {
-            taken += c;
-            return text.insert(i, '&');
-        }
-    }
-    return text;
+    return withKeyAt(caption, firstFreeKey(caption, taken));
 }
 
 // The letter a button or frame would rather have as its access key, by the name of its control:
@@ -140,17 +164,6 @@ void showFrameTitle(QGroupBox* frame, const QString& title, const QString& capti
     }
 }
 
-// A caption with '&' before the first instance of its access key (plain '&' doubled).
-QString withKeyAt(const std::string& caption, QChar key) {
-    QString text = toQt(caption).replace("&", "&&");
-    if (key.isNull())
-        return text;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i].toLower() == key)
-            return text.insert(i, '&');
-    return text;
-}
-
 } // namespace
 
 Bindings::Bindings(QtHost& host, forms::Form& form, QWidget* window)
@@ -190,16 +203,9 @@ void Bindings::showCaptions() {
             taken += key;
         }
     }
-    for (size_t i = 0; i < captioned_.size(); ++i) {
-        if (!keys[i].isNull())
-            continue;
-        for (QChar c : toQt(*captioned_[i].caption).toLower())
-            if (c.isLetterOrNumber() && !taken.contains(c)) {
-                keys[i] = c;
-                taken += c;
-                break;
-            }
-    }
+    for (size_t i = 0; i < captioned_.size(); ++i)
+        if (keys[i].isNull())
+            keys[i] = firstFreeKey(*captioned_[i].caption, taken);
     for (size_t i = 0; i < captioned_.size(); ++i) {
         const QString text = withKeyAt(*captioned_[i].caption, keys[i]);
         if (auto* button = qobject_cast<QAbstractButton*>(captioned_[i].widget))
@@ -284,12 +290,7 @@ void Bindings::bindLog(QPlainTextEdit* widget, const forms::TextBox& control) {
 void Bindings::bind(QLabel* widget, const forms::Label& control) {
     onShow([widget, &control] {
         widget->setText(toQt(control.Caption));
-        QFont font = fontOf(control);
-        if (control.Bold)
-            font.setBold(true);
-        if (control.Link)
-            font.setUnderline(true);
-        showControl(widget, control, font);
+        showControl(widget, control, labelFont(control));
         if (control.Link != widget->testAttribute(Qt::WA_SetPalette)) {
             QPalette palette; // resolves nothing: the inherited colours
             if (control.Link)
@@ -304,10 +305,8 @@ void Bindings::bind(QPushButton* widget, const forms::Label& control) {
     widget->setCursor(Qt::PointingHandCursor);
     captioned(widget, control.Caption);
     onShow([widget, &control] {
-        QFont font = fontOf(control);
-        if (control.Bold)
-            font.setBold(true);
-        font.setUnderline(true);
+        QFont font = labelFont(control);
+        font.setUnderline(true); // drawn as a link whatever the control says
         showControl(widget, control, font);
         if (!widget->testAttribute(Qt::WA_SetPalette)) {
             QPalette palette; // resolves nothing but the link's colour
