@@ -1,12 +1,33 @@
 #include "Errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace platform {
 
 RuntimeError::RuntimeError(int number, std::string description)
     : std::runtime_error(description), number_(number), description_(std::move(description)) {}
+
+RuntimeError::RuntimeError(int number, std::string description, int systemError, std::string path)
+    : std::runtime_error(description), number_(number), description_(std::move(description)),
+      systemError_(systemError), path_(std::move(path)) {}
+
+std::string RuntimeError::detail() const {
+    std::string text = description_;
+    if (!path_.empty())
+        text += ": " + path_;
+    if (systemError_ != 0)
+        text += " (" + systemReason(systemError_) + ")";
+    return text;
+}
+
+std::string systemReason(int errnoValue) {
+    // strerror's text is the system's own and reads the same in every message.
+    char buffer[256];
+    const char* text = strerror_r(errnoValue, buffer, sizeof buffer);
+    return text;
+}
 
 std::string errorDescription(int number) {
     static const std::map<int, std::string> catalogue = {
@@ -32,25 +53,33 @@ RuntimeError makeError(int number) {
     return RuntimeError(number, errorDescription(number));
 }
 
-RuntimeError errorFromErrno(int e) {
+namespace {
+int numberForErrno(int e) {
     switch (e) {
     case ENOENT:
-        return makeError(err::FileNotFound);
+        return err::FileNotFound;
     case ENOTDIR:
-        return makeError(err::PathNotFound);
+        return err::PathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
-        return makeError(err::PermissionDenied);
+        return err::PermissionDenied;
     case ENOSPC:
-        return makeError(err::DiskFull);
+    case EDQUOT:
+        return err::DiskFull;
     case EIO:
-        return makeError(err::DeviceIOError);
+        return err::DeviceIOError;
     case ENOMEM:
-        return makeError(err::OutOfMemory);
+        return err::OutOfMemory;
     default:
-        return makeError(err::PathFileAccessError);
+        return err::PathFileAccessError;
     }
+}
+} // namespace
+
+RuntimeError errorFromErrno(int e, std::string path) {
+    int number = numberForErrno(e);
+    return RuntimeError(number, errorDescription(number), e, std::move(path));
 }
 
 std::string errorReport(const RuntimeError& e, const std::string& procedure,
