@@ -12,8 +12,8 @@
 
 namespace {
 
-using platform::RegistryContents;
-using platform::RegistryData;
+using settings::RegistryContents;
+using settings::RegistryData;
 
 bool sameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     fuzz::writeFile(path, bytes);
 
-    const RegistryContents before = platform::parseRegistryText(bytes);
-    platform::RegistryStore store(path);
+    const RegistryContents before = settings::parseRegistryText(bytes);
+    settings::RegistryStore store(path);
     // The store reads what the parser reads.
     for (const auto& key : before.keys) {
         FUZZ_CHECK(store.keyExists(key.path));
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue; // a name with a line end cannot be written
             FUZZ_CHECK(store.writeValue(key.path, name, value));
         }
-    const RegistryContents rewritten = platform::parseRegistryText(readAll(path));
+    const RegistryContents rewritten = settings::parseRegistryText(readAll(path));
     FUZZ_CHECK(!rewritten.damaged);
     FUZZ_CHECK(sameContents(rewritten, before));
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         it->second = value;
     else
         key.values.emplace_back(name, value);
-    const RegistryContents after = platform::parseRegistryText(readAll(path));
+    const RegistryContents after = settings::parseRegistryText(readAll(path));
     FUZZ_CHECK(!after.damaged);
     FUZZ_CHECK(sameContents(after, expected));
     return 0;

@@ -4,7 +4,7 @@
 #include "FileLookup.h"
 #include "Listen.h"
 #include "ProgramFolder.h"
-#include "SiteSettings.h"
+#include "Rates.h"
 
 #include <cctype>
 
@@ -67,13 +67,12 @@ AlphabetStatus ReadAlphabetStatus(const std::string& folder) {
         if (!std::isspace(static_cast<unsigned char>(c)))
             letters += c;
     if (letters == kLetters && decoded.rate > 0)
-        status.rate =
-            platform::nearestRate(decoded.rate, platform::kAlphabetRates).value_or(decoded.rate);
+        status.rate = tty::nearestRate(decoded.rate, tty::kRates).value_or(decoded.rate);
     return status;
 }
 
 std::string RateCaption(const AlphabetStatus& status) {
-    return status.rate ? platform::rateText(*status.rate) + " baud" : "unknown rate";
+    return status.rate ? tty::rateText(*status.rate) + " baud" : "unknown rate";
 }
 
 std::string StatusLine(const AlphabetStatus& status) {

@@ -5,10 +5,12 @@
 #include "Process.h"
 #include "ProgramFiles.h"
 #include "ProgramFolder.h"
+#include "Rates.h"
 #include "SetEncoding.h"
 #include "StagedSet.h"
 #include "Step.h"
 #include "SystemTexts.h"
+#include "WaitingNotice.h"
 #include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 
@@ -18,19 +20,14 @@
 namespace alphabet {
 namespace {
 
-struct Rate {
-    forms::OptionButton frmConstructAlphabet::*option;
-    const char* spaceTic;
-    const char* markTic;
-    double rate;
+// The option of each rate of the table, in the table's order.
+forms::OptionButton frmConstructAlphabet::*const kRateOptions[] = {
+    &frmConstructAlphabet::optBaudot45,
+    &frmConstructAlphabet::optBaudot50,
+    &frmConstructAlphabet::optBaudot75,
+    &frmConstructAlphabet::optBaudot110,
 };
-
-const Rate kRates[] = {
-    {&frmConstructAlphabet::optBaudot45, "spacetic45baud.wav", "marktic45baud.wav", 45.45},
-    {&frmConstructAlphabet::optBaudot50, "spacetic50baud.wav", "marktic50baud.wav", 50},
-    {&frmConstructAlphabet::optBaudot75, "spacetic75baud.wav", "marktic75baud.wav", 75},
-    {&frmConstructAlphabet::optBaudot110, "spacetic110baud.wav", "marktic110baud.wav", 110},
-};
+static_assert(std::size(kRateOptions) == std::size(tty::kRateTable));
 
 const std::pair<forms::OptionButton frmConstructAlphabet::*, SetEncoding> kEncodings[] = {
     {&frmConstructAlphabet::optPcm16, SetEncoding::Pcm16},
@@ -96,6 +93,16 @@ frmConstructAlphabet::frmConstructAlphabet(forms::Host& host) : host_(host) {
     Form_Load();
 }
 
+bool frmConstructAlphabet::chooseRate(double rate) {
+    bool found = false;
+    for (size_t i = 0; i < std::size(kRateOptions); ++i) {
+        const bool chosen = tty::kRateTable[i].baud == rate;
+        (this->*kRateOptions[i]).Value = chosen;
+        found = found || chosen;
+    }
+    return found;
+}
+
 void frmConstructAlphabet::Form_Load() {
     optBaudot45.Value = true;
     optBaudot50.Value = optBaudot75.Value = optBaudot110.Value = false;
@@ -112,7 +119,7 @@ void frmConstructAlphabet::AppendTic(int bSpace) {
 void frmConstructAlphabet::cmdCreateAlphabet_Click() {
     failed_ = false;
     std::optional<platform::WorkingFolderLock> lock;
-    lock.emplace(platform::waitingNotice(host_, lblWaiting.Caption));
+    lock.emplace(forms::waitingNotice(host_, lblWaiting.Caption));
     lblWaiting.Caption.clear(); // the lock is held: nothing waits any more
     host_.setBusy(true);
     std::optional<platform::RuntimeError> error;
@@ -146,11 +153,12 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
     // Without a chosen rate the tics in place are used again.
     std::string spaceTic = "spacetic.wav", markTic = "marktic.wav";
     builtRate_ = 0;
-    for (const Rate& rate : kRates) {
-        if ((this->*rate.option).Value) {
-            spaceTic = rate.spaceTic;
-            markTic = rate.markTic;
-            builtRate_ = rate.rate;
+    for (size_t i = 0; i < std::size(kRateOptions); ++i) {
+        if ((this->*kRateOptions[i]).Value) {
+            const tty::Rate& rate = tty::kRateTable[i];
+            spaceTic = std::string("spacetic") + rate.ticName + "baud.wav";
+            markTic = std::string("marktic") + rate.ticName + "baud.wav";
+            builtRate_ = rate.baud;
             break;
         }
     }
@@ -178,12 +186,12 @@ std::optional<platform::RuntimeError> frmConstructAlphabet::build(const std::str
     CurrentFolderBack back(folder); // left before the temporary folder is removed
     platform::changeFolder(staged.path());
 
-    const std::span<const platform::baudot::Code> codes = platform::baudot::codes();
+    const std::span<const tty::baudot::Code> codes = tty::baudot::codes();
     const int total = static_cast<int>(codes.size());
     int failedRuns = 0;
     std::string firstFailed;
     for (int i = 0; i < total; ++i) {
-        const platform::baudot::Code& c = codes[static_cast<size_t>(i)];
+        const tty::baudot::Code& c = codes[static_cast<size_t>(i)];
         host_.progress("alphabet: " + std::to_string(i + 1) + "/" + std::to_string(total) + " " +
                        c.file);
         commandLine_ = "segjoin";

@@ -44,6 +44,10 @@ class frmConstructAlphabet : public forms::Form {
     void cmdCreateAlphabet_Click();
     void cmdExit_Click();
 
+    // Chooses the option of one of the table's rates, clearing the others; false when the
+    // rate is none of them.
+    bool chooseRate(double rate);
+
     // Appends " spacetic.wav" for 1 (a space element) and " marktic.wav" for 0.
     void AppendTic(int bSpace);
     const std::string& commandLine() const { return commandLine_; }

@@ -3,8 +3,8 @@
 #include "BatchState.h"
 #include "Errors.h"
 #include "Interrupt.h"
+#include "OpenInViewer.h"
 #include "Text.h"
-#include "Viewer.h"
 #include "WorkingFolder.h"
 
 #include <cerrno>
@@ -128,7 +128,7 @@ void CompletionOffer(forms::Host& host) {
         return;
     if (host.messageBox(text::kViewLogQuestion, forms::MsgButtons::YesNo, text::kViewLogTitle) ==
         forms::MsgResult::Yes)
-        platform::openInViewer(host, log);
+        support::openInViewer(host, log);
 }
 
 void EndBatchWork(forms::Host& host, std::optional<platform::WorkingFolderLock>& lock) {

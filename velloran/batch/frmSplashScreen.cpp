@@ -2,6 +2,7 @@
 
 #include "BatchRun.h"
 #include "Interrupt.h"
+#include "WaitingNotice.h"
 #include "WorkingFolderLock.h"
 
 namespace batch {
@@ -20,14 +21,13 @@ void frmSplashScreen::cmdCancel_Click() {
 
 std::function<void(const std::string&)>
 waitingInProgressWindow(forms::Host& host, frmSplashScreen& splash, forms::Form& owner) {
-    return
-        [&host, &splash, &owner, notice = platform::waitingNotice(host, splash.lblWaiting.Caption),
-         shown = false](const std::string& folder) mutable {
-            if (!shown)
-                ShowProgressWindow(host, splash, owner);
-            shown = true;
-            notice(folder);
-        };
+    return [&host, &splash, &owner, notice = forms::waitingNotice(host, splash.lblWaiting.Caption),
+            shown = false](const std::string& folder) mutable {
+        if (!shown)
+            ShowProgressWindow(host, splash, owner);
+        shown = true;
+        notice(folder);
+    };
 }
 
 } // namespace batch

@@ -7,6 +7,7 @@
 #include "Listen.h"
 #include "OutputGuard.h"
 #include "PromptBackup.h"
+#include "Rates.h"
 #include "SiteSettings.h"
 #include "Text.h"
 #include "TextFile.h"
@@ -115,9 +116,10 @@ struct Checking {
         if (args[i] != "--tty-rate")
             return false;
         const std::string text = value(args, i);
-        rate = platform::parseRate(text, platform::kTtyRates);
+        rate = tty::parseRate(text, tty::kSiteRates);
         if (!rate)
-            throw UsageError("unknown TTY rate " + text + " (use 45.45 or 50)");
+            throw UsageError("unknown TTY rate " + text + " (use " +
+                             tty::rateList(tty::kSiteRates) + ")");
         return true;
     }
     void applyTo(construction::frmMain& main) const {
@@ -234,17 +236,9 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& out, std::os
     main.Form_Load(false);
     alphabet::frmConstructAlphabet& form = main.alphabetForm();
     form.Form_Load();
-    form.optBaudot45.Value = false;
-    if (rate == "45.45" || rate == "45")
-        form.optBaudot45.Value = true;
-    else if (rate == "50")
-        form.optBaudot50.Value = true;
-    else if (rate == "75")
-        form.optBaudot75.Value = true;
-    else if (rate == "110")
-        form.optBaudot110.Value = true;
-    else
-        throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75 or 110)");
+    const std::optional<double> chosen = tty::parseRate(rate, tty::kRates);
+    if (!chosen || !form.chooseRate(*chosen))
+        throw UsageError("unknown rate " + rate + " (use " + tty::rateList(tty::kRates) + ")");
     form.optPcm16.Value = encoding == "pcm16";
     form.optMuLaw.Value = encoding == "ulaw";
     form.optALaw.Value = encoding == "alaw";
@@ -516,14 +510,14 @@ int runDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const std::string& a = args[i];
         if (a == "--rate") {
             const std::string rate = value(args, i);
+            const std::optional<double> chosen = tty::parseRate(rate, tty::kRates);
             if (rate == "auto")
                 options.rate = 0;
-            else if (rate == "45.45" || rate == "45")
-                options.rate = 45.45;
-            else if (rate == "50" || rate == "75" || rate == "110")
-                options.rate = std::stod(rate);
+            else if (chosen)
+                options.rate = *chosen;
             else
-                throw UsageError("unknown rate " + rate + " (use 45.45, 50, 75, 110 or auto)");
+                throw UsageError("unknown rate " + rate + " (use " +
+                                 tty::rateList(tty::kRates, ", ") + " or auto)");
         } else if (a == "--usos") {
             options.unshiftOnSpace = true;
         } else if (a == "--verbose") {

@@ -1,6 +1,7 @@
 #include "ConsoleHost.h"
 
 #include "Process.h"
+#include "WaitingNotice.h"
 #include "WorkingFolderLock.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ forms::MsgResult ConsoleHost::messageBox(const std::string& text, forms::MsgButt
 void ConsoleHost::progress(const std::string& line) {
     // The wait for another process's construction is told on its own line, terminal or not;
     // the lock repeats it while it waits, and it is printed once.
-    if (platform::isWaitingNotice(line)) {
+    if (forms::isWaitingNotice(line)) {
         if (line != waitingShown_) {
             endProgressLine();
             messages_ << line << std::endl;

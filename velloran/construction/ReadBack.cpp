@@ -1,7 +1,7 @@
 #include "ReadBack.h"
 
 #include "Listen.h"
-#include "SiteSettings.h"
+#include "Rates.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -38,8 +38,8 @@ std::string ComparableText(const std::string& text) {
 
 std::optional<std::string> ReadBackReport(const ReadBackCheck& check) {
     if (check.builtRate > 0 && std::fabs(check.builtRate - check.rate) > check.rate * 0.02)
-        return text::kTtyReads + std::string(text::kGarbage) + platform::rateText(check.builtRate) +
-               " baud, the site's TTYs use " + platform::rateText(check.rate) + " baud)";
+        return text::kTtyReads + std::string(text::kGarbage) + tty::rateText(check.builtRate) +
+               " baud, the site's TTYs use " + tty::rateText(check.rate) + " baud)";
     listen::DecodeOptions options;
     options.rate = check.rate;
     std::string decoded;

@@ -3,13 +3,15 @@
 #include "AlphabetStatus.h"
 #include "Errors.h"
 #include "Module1.h"
+#include "OpenInViewer.h"
 #include "Process.h"
 #include "ProgramFolder.h"
+#include "Rates.h"
 #include "SiteSettings.h"
 #include "Step.h"
 #include "SystemTexts.h"
 #include "Text.h"
-#include "Viewer.h"
+#include "WaitingNotice.h"
 #include "WorkingFolder.h"
 #include "WorkingFolderLock.h"
 #include "mdlPriority.h"
@@ -100,8 +102,8 @@ void frmMain::Form_Load(bool refuseRemoteSession) {
         return;
     }
     setBatchOutput(nullptr);
-    setTtyRate(platform::readTtyRate());
-    mnuVerifyPrompts.Checked = platform::readVerifyPrompts();
+    setTtyRate(settings::readTtyRate());
+    mnuVerifyPrompts.Checked = settings::readVerifyPrompts();
     LoadDictionary();
 }
 
@@ -126,17 +128,17 @@ void frmMain::keepSetting(const std::function<void()>& write) {
 
 void frmMain::mnuTtyRate45_Click() {
     setTtyRate(45.45);
-    keepSetting([] { platform::writeTtyRate(45.45); });
+    keepSetting([] { settings::writeTtyRate(45.45); });
 }
 
 void frmMain::mnuTtyRate50_Click() {
     setTtyRate(50);
-    keepSetting([] { platform::writeTtyRate(50); });
+    keepSetting([] { settings::writeTtyRate(50); });
 }
 
 void frmMain::mnuVerifyPrompts_Click() {
     mnuVerifyPrompts.Checked = !mnuVerifyPrompts.Checked;
-    keepSetting([on = mnuVerifyPrompts.Checked] { platform::writeVerifyPrompts(on); });
+    keepSetting([on = mnuVerifyPrompts.Checked] { settings::writeVerifyPrompts(on); });
 }
 
 void frmMain::ShowAlphabetStatus() {
@@ -159,18 +161,17 @@ void frmMain::showAlphabetCaption() {
         lblAlphabet.Caption = alphabetProblem_.empty() ? "" : "Alphabet: " + alphabetProblem_;
         return;
     }
-    lblAlphabet.Caption = "Alphabet: " + platform::rateText(*alphabetRate_) + " baud";
+    lblAlphabet.Caption = "Alphabet: " + tty::rateText(*alphabetRate_) + " baud";
     if (*alphabetRate_ != ttyRate())
-        lblAlphabet.Caption += " (the site's TTYs use " + platform::rateText(ttyRate()) + " baud)";
+        lblAlphabet.Caption += " (the site's TTYs use " + tty::rateText(ttyRate()) + " baud)";
 }
 
 void frmMain::alphabetBuilt(double rate) {
     ShowAlphabetStatus();
     const double built = rate > 0 ? rate : alphabetRate_.value_or(0);
     if (built > 0 && built != ttyRate())
-        host_.messageBox("The prompts will be at " + platform::rateText(built) +
-                         " baud while the site's TTYs use " + platform::rateText(ttyRate()) +
-                         " baud.");
+        host_.messageBox("The prompts will be at " + tty::rateText(built) +
+                         " baud while the site's TTYs use " + tty::rateText(ttyRate()) + " baud.");
 }
 
 double frmMain::builtRate() {
@@ -248,7 +249,7 @@ void frmMain::cmdConstructWavFromString_Click() {
     std::optional<platform::WorkingFolderLock> lock;
     // The diagnostic box says so while another process constructs; it is cleared for this
     // run's lines once the lock is held.
-    lock.emplace(platform::waitingNotice(host_, txtDiag.Text));
+    lock.emplace(forms::waitingNotice(host_, txtDiag.Text));
     const std::string outputPath = txtOutputFileName.Text;
 
     // A failed step is reported and the command goes on with the next one.
@@ -379,7 +380,7 @@ void frmMain::mnuCreateAlphabet_Click() {
 
 void frmMain::mnuEditDictionary_Click() {
     try {
-        platform::openInViewer(host_, translation_.DictionaryPath());
+        support::openInViewer(host_, translation_.DictionaryPath());
     } catch (const platform::RuntimeError& e) {
         host_.messageBox(platform::errorReport(e, "mnuEditDictionary_Click", kForm));
     }

@@ -15,8 +15,8 @@ struct Shifts {
 const Shifts& shifts() {
     static const Shifts table = [] {
         Shifts t;
-        for (const platform::baudot::Code& c : platform::baudot::codes()) {
-            const auto v = static_cast<size_t>(platform::baudot::valueOf(c));
+        for (const tty::baudot::Code& c : tty::baudot::codes()) {
+            const auto v = static_cast<size_t>(tty::baudot::valueOf(c));
             t.letters[v] = c.letter;
             t.figures[v] = c.figure;
         }
@@ -28,7 +28,7 @@ const Shifts& shifts() {
 } // namespace
 
 void BaudotPrinter::feed(int code) {
-    namespace b = platform::baudot;
+    namespace b = tty::baudot;
     switch (code) {
     case b::kLetters:
         figures_ = false;

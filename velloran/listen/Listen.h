@@ -10,6 +10,8 @@
 //   - with unshiftOnSpace, a space also returns to letters.
 #pragma once
 
+#include "Rates.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -44,8 +46,8 @@ struct Audio {
 // goes. Throws DecodeError.
 Audio readWav(const std::string& path);
 
-// The four TTY rates, slowest first.
-inline constexpr double kRates[] = {45.45, 50, 75, 110};
+// The rates the decoder tries, slowest first: every rate of the one table.
+inline constexpr const auto& kRates = tty::kRates;
 
 struct DecodeOptions {
     double rate = 0; // bits per second; 0: the one of kRates that fits the signal best

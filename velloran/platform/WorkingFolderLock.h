@@ -3,8 +3,6 @@
 // itself while it runs. Another process waits for it; inside one process the lock nests.
 #pragma once
 
-#include "Host.h"
-
 #include <functional>
 #include <string>
 
@@ -25,19 +23,5 @@ class WorkingFolderLock {
     // inherits it: the lock then lasts as long as the run, even one that outlives this process.
     static int heldDescriptor();
 };
-
-namespace text {
-constexpr const char* kWaitingForLock = "Waiting for another construction in ";
-} // namespace text
-
-// What a window says while it waits: the progress line "Waiting for another construction in
-// FOLDER...", which the command line prints on standard error even when it is no terminal.
-std::function<void(const std::string& folder)> waitingNotice(forms::Host& host);
-// The same, with the line put in a control's text first (a window shows it there); the caller
-// empties the control once it holds the lock.
-std::function<void(const std::string& folder)> waitingNotice(forms::Host& host,
-                                                             std::string& control);
-// True for the line that waitingNotice shows.
-bool isWaitingNotice(const std::string& line);
 
 } // namespace platform

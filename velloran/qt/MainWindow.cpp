@@ -77,7 +77,7 @@ MainWindow::MainWindow(construction::frmMain& form, QtHost& host) : view_(form, 
 }
 
 void MainWindow::restorePlace() {
-    if (std::optional<std::vector<uint8_t>> saved = platform::readWindowGeometry(kPlaceName))
+    if (std::optional<std::vector<uint8_t>> saved = settings::readWindowGeometry(kPlaceName))
         if (restoreGeometry(QByteArray(reinterpret_cast<const char*>(saved->data()),
                                        static_cast<qsizetype>(saved->size()))))
             return; // the toolkit moves it onto a screen that exists, and fits it there
@@ -93,7 +93,7 @@ void MainWindow::restorePlace() {
 
 void MainWindow::keepPlace() const {
     const QByteArray geometry = saveGeometry();
-    platform::writeWindowGeometry(kPlaceName,
+    settings::writeWindowGeometry(kPlaceName,
                                   std::vector<uint8_t>(geometry.begin(), geometry.end()));
 }
 

@@ -91,7 +91,7 @@ bool RegistryKeyExists(Root root, const std::string& keyPath) {
     if (!key)
         return false;
     try {
-        return platform::RegistryStore().keyExists(*key);
+        return settings::RegistryStore().keyExists(*key);
     } catch (const platform::RuntimeError&) {
         return false;
     }
@@ -102,7 +102,7 @@ bool CreateRegistryKey(Root root, const std::string& keyPath) {
     if (!key)
         throw platform::RuntimeError(platform::err::Registry, CannotCreateKey);
     try {
-        return platform::RegistryStore().createKey(*key);
+        return settings::RegistryStore().createKey(*key);
     } catch (const platform::RuntimeError&) {
         throw platform::RuntimeError(platform::err::Registry, CannotCreateKey);
     }
@@ -114,7 +114,7 @@ RegValue ReadRegistryValue(Root root, const std::string& keyPath, const std::str
     auto key = fullPath(root, keyPath);
     if (!key)
         return result;
-    platform::RegistryStore store;
+    settings::RegistryStore store;
     bool keyOpened = false;
     try {
         keyOpened = store.keyExists(*key);
@@ -124,7 +124,7 @@ RegValue ReadRegistryValue(Root root, const std::string& keyPath, const std::str
         return result; // the type is not examined when the key cannot be opened
     if (valueType != REG_SZ && valueType != REG_BINARY && valueType != REG_DWORD)
         throw platform::RuntimeError(platform::err::Registry, UnsupportedType);
-    std::optional<platform::RegistryData> data;
+    std::optional<settings::RegistryData> data;
     try {
         data = store.readValue(*key, valueName);
     } catch (const platform::RuntimeError&) {
@@ -162,7 +162,7 @@ void WriteRegistryValue(Root root, const std::string& keyPath, const std::string
     auto key = fullPath(root, keyPath);
     if (!key)
         return;
-    platform::RegistryData data;
+    settings::RegistryData data;
     data.type = static_cast<uint32_t>(valueType);
     switch (valueType) {
     case REG_SZ: {
@@ -185,7 +185,7 @@ void WriteRegistryValue(Root root, const std::string& keyPath, const std::string
         return; // an unsupported type stores nothing, silently, like every other refusal
     }
     try {
-        platform::RegistryStore().writeValue(*key, valueName, data);
+        settings::RegistryStore().writeValue(*key, valueName, data);
     } catch (const platform::RuntimeError&) {
         // Nothing stored, nothing reported.
     }

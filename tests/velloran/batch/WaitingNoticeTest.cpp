@@ -1,6 +1,7 @@
 // While another process holds the folder, a window says so in its own control: the main
 // window in its diagnostic box, a batch in its progress window, the alphabet builder in its
 // dialog. The line is gone once the run holds the folder.
+#include "WaitingNotice.h"
 #include "BatchFixture.h"
 #include "WorkingFolderLock.h"
 #include "frmConstructAlphabet.h"
@@ -47,7 +48,7 @@ TEST_P(WaitingNoticeCases, theControlShowsTheWaitThenDropsIt) {
     std::vector<std::string> shownWhileWaiting;
     size_t shownFormsWhileWaiting = 0;
     host.onProgress = [&] {
-        if (!platform::isWaitingNotice(host.progressLines.back()))
+        if (!forms::isWaitingNotice(host.progressLines.back()))
             return;
         shownWhileWaiting.push_back(control);
         shownFormsWhileWaiting = host.formsShown.size();

@@ -1,4 +1,5 @@
 #include "ConsoleHost.h"
+#include "WaitingNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ std::string segmentFor(char c) {
 
 TEST(CodeTable, everyLetterAndFigureIsSentWithTheFileOfItsCode) {
     size_t checked = 0;
-    for (const platform::baudot::Code& code : platform::baudot::codes()) {
+    for (const tty::baudot::Code& code : tty::baudot::codes()) {
         if (code.letter != '\0') {
             EXPECT_EQ(strcasecmp(segmentFor(code.letter).c_str(), code.file), 0)
                 << "'" << code.letter << "' is sent as " << segmentFor(code.letter);
@@ -38,19 +38,19 @@ TEST(CodeTable, everyLetterAndFigureIsSentWithTheFileOfItsCode) {
 
 TEST(CodeTable, codesAreFramedAndDistinct) {
     std::set<int> values;
-    for (const platform::baudot::Code& code : platform::baudot::codes()) {
+    for (const tty::baudot::Code& code : tty::baudot::codes()) {
         const std::string e = code.elements;
         ASSERT_EQ(e.size(), 8u) << code.file;
         EXPECT_EQ(e.front(), 'S') << code.file;
         EXPECT_EQ(e.substr(6), "MM") << code.file;
-        EXPECT_TRUE(values.insert(platform::baudot::valueOf(code)).second) << code.file;
+        EXPECT_TRUE(values.insert(tty::baudot::valueOf(code)).second) << code.file;
     }
-    EXPECT_EQ(platform::baudot::valueOf(platform::baudot::codes()[0]), 3); // A: 11000
-    EXPECT_EQ(values.count(platform::baudot::kLetters), 1u);
-    EXPECT_EQ(values.count(platform::baudot::kFigures), 1u);
-    EXPECT_EQ(values.count(platform::baudot::kSpace), 1u);
+    EXPECT_EQ(tty::baudot::valueOf(tty::baudot::codes()[0]), 3); // A: 11000
+    EXPECT_EQ(values.count(tty::baudot::kLetters), 1u);
+    EXPECT_EQ(values.count(tty::baudot::kFigures), 1u);
+    EXPECT_EQ(values.count(tty::baudot::kSpace), 1u);
     for (int unlisted :
-         {platform::baudot::kBlank, platform::baudot::kLineFeed, platform::baudot::kCarriageReturn})
+         {tty::baudot::kBlank, tty::baudot::kLineFeed, tty::baudot::kCarriageReturn})
         EXPECT_EQ(values.count(unlisted), 0u) << unlisted;
 }
 

@@ -3,6 +3,7 @@
 #include "ProgramFolder.h"
 #include "ScriptedHost.h"
 #include "TestSupport.h"
+#include "WaitingNotice.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,11 @@ TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
 
 TEST(WorkingFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {
     ScriptedHost host;
-    platform::waitingNotice(host)("/opt/velloran");
+    forms::waitingNotice(host)("/opt/velloran");
     ASSERT_EQ(host.progressLines,
               std::vector<std::string>{"Waiting for another construction in /opt/velloran..."});
-    EXPECT_TRUE(platform::isWaitingNotice(host.progressLines[0]));
-    EXPECT_FALSE(platform::isWaitingNotice("Prompts processed: 1"));
+    EXPECT_TRUE(forms::isWaitingNotice(host.progressLines[0]));
+    EXPECT_FALSE(forms::isWaitingNotice("Prompts processed: 1"));
 }
 
 } // namespace

@@ -21,7 +21,21 @@
 #include <unistd.h>
 #include <unordered_map>
 
-namespace platform {
+namespace settings {
+
+// The store is built on the system's stand-ins: files, replace, errors and text.
+using platform::asciiLower;
+using platform::equalsAsciiNoCase;
+using platform::errorFromErrno;
+using platform::followLinks;
+using platform::homeFolder;
+using platform::isTemporaryOf;
+using platform::makeError;
+using platform::readAllBytes;
+using platform::replaceFile;
+using platform::RuntimeError;
+namespace err = platform::err;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -772,4 +786,4 @@ bool RegistryStore::writeValue(const std::string& key, const std::string& name,
     return stored;
 }
 
-} // namespace platform
+} // namespace settings

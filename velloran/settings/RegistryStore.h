@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace settings {
 
 struct RegistryData {
     uint32_t type = 0;          // the registry's type code: 1 string, 3 binary, 4 number, ...
@@ -80,4 +80,4 @@ class RegistryStore {
     std::string path_;
 };
 
-} // namespace platform
+} // namespace settings

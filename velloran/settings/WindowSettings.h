@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-
 namespace settings {
+
 constexpr const char* kWindowsKey = "HKEY_CURRENT_USER\\Software\\Velloran\\Windows";
-} // namespace settings
 
 // The stored geometry of the window of that name; nothing when none is stored, when it is not
 // a binary value, or when the store cannot be read.
@@ -19,4 +17,4 @@ std::optional<std::vector<uint8_t>> readWindowGeometry(const std::string& window
 // Stores it; throws a RuntimeError naming the settings file when it cannot.
 void writeWindowGeometry(const std::string& window, const std::vector<uint8_t>& geometry);
 
-} // namespace platform
+} // namespace settings

@@ -1,6 +1,6 @@
 #include "BaudotCode.h"
 
-namespace platform::baudot {
+namespace tty::baudot {
 namespace {
 
 const Code kCodes[] = {
@@ -49,4 +49,4 @@ int valueOf(const Code& code) {
     return value;
 }
 
-} // namespace platform::baudot
+} // namespace tty::baudot

@@ -5,7 +5,7 @@
 
 #include <span>
 
-namespace platform::baudot {
+namespace tty::baudot {
 
 // A character's elements from start to stop (S space, M mark: the start bit, five data bits
 // with the lowest first, two stop bits), its letter and the figure that shares its code.
@@ -31,4 +31,4 @@ inline constexpr int kSpace = 4;
 inline constexpr int kFigures = 27;
 inline constexpr int kLetters = 31;
 
-} // namespace platform::baudot
+} // namespace tty::baudot

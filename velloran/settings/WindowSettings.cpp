@@ -3,18 +3,18 @@
 #include "Errors.h"
 #include "RegistryStore.h"
 
-namespace platform {
+namespace settings {
 namespace {
 constexpr uint32_t kBinary = 3;
 } // namespace
 
 std::optional<std::vector<uint8_t>> readWindowGeometry(const std::string& window) {
     try {
-        std::optional<RegistryData> data = RegistryStore().readValue(settings::kWindowsKey, window);
+        std::optional<RegistryData> data = RegistryStore().readValue(kWindowsKey, window);
         if (!data || data->type != kBinary)
             return std::nullopt;
         return data->bytes;
-    } catch (const RuntimeError&) {
+    } catch (const platform::RuntimeError&) {
         return std::nullopt; // an unreadable store reads as one without the setting
     }
 }
@@ -22,11 +22,11 @@ std::optional<std::vector<uint8_t>> readWindowGeometry(const std::string& window
 void writeWindowGeometry(const std::string& window, const std::vector<uint8_t>& geometry) {
     RegistryStore store;
     try {
-        store.createKey(settings::kWindowsKey);
-        store.writeValue(settings::kWindowsKey, window, RegistryData{kBinary, geometry});
-    } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), e.description() + ": " + store.path());
+        store.createKey(kWindowsKey);
+        store.writeValue(kWindowsKey, window, RegistryData{kBinary, geometry});
+    } catch (const platform::RuntimeError& e) {
+        throw platform::RuntimeError(e.number(), e.description() + ": " + store.path());
     }
 }
 
-} // namespace platform
+} // namespace settings

@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using platform::RegistryData;
-using platform::RegistryStore;
+using settings::RegistryData;
+using settings::RegistryStore;
 using testsupport::readFile;
 using testsupport::ScopedEnv;
 namespace fs = std::filesystem;
