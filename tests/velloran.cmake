@@ -35,4 +35,5 @@ add_executable(velloran_xvfb_tests ${CMAKE_CURRENT_SOURCE_DIR}/velloran/qt/XvfbT
 target_link_libraries(velloran_xvfb_tests PRIVATE qtui testsupport Qt6::Test project_options)
 set_target_properties(velloran_xvfb_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 add_dependencies(velloran_xvfb_tests segment_set)
-gtest_discover_tests(velloran_xvfb_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+gtest_discover_tests(velloran_xvfb_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+  ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")

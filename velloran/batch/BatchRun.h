@@ -1,4 +1,4 @@
-// The steps that both batch importers take: the batch log in the program folder, the progress
+// The steps that both batch importers take: the batch log in the working folder, the progress
 // window, one prompt built by the main window's construction, and the closing offer to view
 // the log.
 #pragma once

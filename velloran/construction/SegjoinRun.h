@@ -14,8 +14,8 @@ namespace construction {
 
 class SegjoinRun {
   public:
-    // Starts argv (segjoin's full path, its sources, its destination last) hidden. Throws a
-    // RuntimeError when it cannot start.
+    // Starts argv (segjoin's full path, its sources, its destination last) and does not wait.
+    // Throws a RuntimeError when it cannot start.
     explicit SegjoinRun(const std::vector<std::string>& argv);
     SegjoinRun(SegjoinRun&& other) noexcept;
     SegjoinRun& operator=(SegjoinRun&& other) noexcept;

@@ -1,6 +1,7 @@
-// Whole files as bytes, and the text files' decoding. The one place that reads a whole file:
-// the CSV file, --text-file, the clipboard copy of a built WAV file and the settings store
-// all come here. Only text files are decoded; a WAV file's bytes stay as they are.
+// Whole files as bytes, and the text files' decoding: the CSV file, --text-file, the clipboard
+// copy of a built WAV file and the settings store are read here (the decoder reads its WAV
+// files through the WAV module). Only text files are decoded; a WAV file's bytes stay as they
+// are.
 #pragma once
 
 #include "Errors.h"

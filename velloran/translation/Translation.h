@@ -19,7 +19,7 @@ class Translation {
     // The form name is the one the error boxes name ("frmMain").
     Translation(forms::Host& host, std::string formName = "frmMain");
 
-    // Finds the dictionary (registry value, else the program's folder), records its path in
+    // Finds the dictionary (registry value, else the working folder's copy), records its path in
     // the registry and fills all four tables from dictionary.txt and CharReplacement.txt.
     void LoadDictionary();
     // While no dictionary was ever found, both filters only upper-case the text.
