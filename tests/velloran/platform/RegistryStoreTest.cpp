@@ -395,31 +395,40 @@ TEST(RegistryStoreTest, aWriteAfterAnotherProcesssChangeKeepsThatChange) {
     EXPECT_EQ(store.readValue(Key, "Mine"), text("3"));
 }
 
-// Reads of an unchanged file cost far less than reads that each find a change to parse.
-TEST(RegistryStoreTest, repeatedReadsOfALargeFileParseItOnce) {
+// The settings file is parsed once per process and kept while it is unchanged: reads of an
+// unchanged file, from any store, parse nothing again; a change is parsed once, whether it
+// keeps the file's size or not, and so is this process's own write.
+TEST(RegistryStoreTest, aFileIsParsedOnceAndAgainOnlyWhenItChanges) {
     TempDir dir;
     const std::string file = dir.file("r.reg");
-    std::string content = "Windows Registry Editor Version 5.00\n";
-    for (int i = 0; i < 20000; ++i)
-        content += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) +
-                   "]\n\"Value\"=\"" + std::to_string(i % 10) + "\"\n";
-    const std::string changed = content.substr(0, content.size() - 3) + "x\"\n";
-    const std::string last = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999";
-    auto secondsFor = [&](bool change) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20; ++i) {
-            if (change)
-                writeFile(file, i % 2 ? content : changed);
-            EXPECT_EQ(RegistryStore(file).readValue(last, "Value"),
-                      text(change && i % 2 == 0 ? "x" : "9"));
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string header = "Windows Registry Editor Version 5.00\n\n[" + Key + "]\n";
+    writeFile(file, header + "\"Value\"=\"9\"\n");
+    const uint64_t before = RegistryStore::readParseCount();
+    auto parses = [&] { return RegistryStore::readParseCount() - before; };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(RegistryStore(file).readValue(Key, "Value"), text("9"));
+    EXPECT_EQ(parses(), 1u);
+
+    struct Change {
+        std::string content;
+        std::string value;
     };
-    const double changing = secondsFor(true);
-    writeFile(file, content);
-    const double unchanged = secondsFor(false);
-    EXPECT_LT(unchanged, changing / 3)
-        << "unchanged " << unchanged << " s, changing " << changing << " s";
+    const Change changes[] = {{header + "\"Value\"=\"x\"\n", "x"}, // same size
+                              {header + "\"Value\"=\"longer\"\n", "longer"},
+                              {header + "\"Value\"=\"9\"\n", "9"}};
+    uint64_t expected = 1;
+    for (const Change& c : changes) {
+        writeFile(file, c.content);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(RegistryStore(file).readValue(Key, "Value"), text(c.value)) << c.value;
+        EXPECT_EQ(parses(), ++expected) << c.value;
+    }
+
+    RegistryStore store(file);
+    ASSERT_TRUE(store.writeValue(Key, "Value", text("mine")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store.readValue(Key, "Value"), text("mine"));
+    EXPECT_EQ(parses(), ++expected);
 }
 
 // A link to the settings file (say, into a folder of kept settings) stays a link; the file it
