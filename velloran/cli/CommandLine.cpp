@@ -30,7 +30,8 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Text as the input box would hold it: lines joined by CR LF, no final line end.
+// Text as the input box would hold it, from the bytes of a text file or of the command line's
+// words: UTF-8, else Windows-1252, lines joined by CR LF, no final line end.
 std::string asInputText(const std::string& raw) {
     const std::string text = platform::decodeTextFile(raw);
     std::string out;
@@ -155,13 +156,15 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
     if (haveTextFile && !words.empty())
         throw UsageError("give the text either as words or with --text-file, not both");
 
-    std::string text;
+    // Words are text as a text file is: the same decoding, the same line ends.
+    std::string raw;
     if (haveTextFile) {
-        text = asInputText(readTextFile(textFile, inputFd));
+        raw = readTextFile(textFile, inputFd);
     } else {
         for (size_t i = 0; i < words.size(); ++i)
-            text += (i ? " " : "") + words[i];
+            raw += (i ? " " : "") + words[i];
     }
+    const std::string text = asInputText(raw);
     // A relative output path belongs to the caller's folder; the construction itself works in
     // the working folder.
     if (!output.empty())

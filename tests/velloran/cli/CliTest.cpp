@@ -181,6 +181,37 @@ TEST_F(CliTest, textFileIsDecodedAndAFileThatCannotBeReadIsNamed) {
     EXPECT_FALSE(fs::exists(work.file("x.wav")));
 }
 
+// Words on the command line are decoded as the text of a file is (UTF-8, else Windows-1252;
+// CR, LF or CR LF ends a line; no final line end), so the same bytes build the same prompt
+// either way.
+TEST_F(CliTest, wordsAreDecodedAsATextFileIs) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string decoded; // what a TTY shows of the prompt
+    };
+    const Case cases[] = {
+        {"windows1252", "caf\xE9", " CAFE"},
+        {"utf8", "caf\xC3\xA9", " CAFE"},
+        {"curlyQuotes1252", "\x93hi\x94", " \"HI\""},
+        {"lineEnds", "one\rtwo\n\n", " ONE TWO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(work.file("text.txt"), c.bytes);
+        const std::string fromWords = work.file("words.wav"), fromFile = work.file("file.wav");
+        const RunResult words = velloran({"build", "-o", fromWords, c.bytes});
+        const RunResult file =
+            velloran({"build", "-o", fromFile, "--text-file", work.file("text.txt")});
+        ASSERT_EQ(words.exitCode, 0) << words.out << words.err;
+        ASSERT_EQ(file.exitCode, 0) << file.out << file.err;
+        EXPECT_EQ(words.out.substr(words.out.find('\n')), file.out.substr(file.out.find('\n')));
+        EXPECT_EQ(words.out.find("(error)"), std::string::npos) << words.out;
+        EXPECT_EQ(decodeTty(fromWords), c.decoded);
+        EXPECT_EQ(decodeTty(fromFile), c.decoded);
+    }
+}
+
 TEST_F(CliTest, failuresGiveExitStatusOne) {
     RunResult empty = velloran({"build", "-o", work.file("e.wav")});
     EXPECT_EQ(empty.exitCode, 1);
