@@ -10,6 +10,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -77,6 +79,82 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
     }
+}
+
+// The options a usage text names: each word that starts with one or two dashes and a letter.
+std::vector<std::string> optionsNamedIn(const std::string& usage) {
+    std::vector<std::string> options;
+    const std::regex option("(^|[^A-Za-z0-9_-])(--?[a-z][a-z0-9-]*)");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
+         it != std::sregex_iterator(); ++it)
+        if (std::find(options.begin(), options.end(), (*it)[2].str()) == options.end())
+            options.push_back((*it)[2].str());
+    return options;
+}
+
+// A command's part of the full usage text: its synopsis lines (two spaces in, starting with
+// its name) and the deeper lines that follow them.
+std::string partOf(const std::string& usage, const std::string& command) {
+    std::istringstream lines(usage);
+    std::string line, part, owner;
+    while (std::getline(lines, line)) {
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
+            owner = line.substr(2, line.find(' ', 2) - 2);
+        else if (line.empty() || line[0] != ' ')
+            owner.clear();
+        if (owner == command)
+            part += line + "\n";
+    }
+    return part;
+}
+
+// "COMMAND --help" prints that command's part of velloran --help, the program named on each
+// synopsis line, on standard output and exits 0; every option it names is one the command
+// takes.
+TEST_F(CliTest, eachCommandsHelpShowsItsOwnUsageAndOptions) {
+    const std::string all = velloran({"--help"}).out;
+    struct Case {
+        std::string command;
+        std::vector<std::string> options; // at least these
+    };
+    const Case cases[] = {
+        {"build", {"-o", "--no-translation", "--verify", "--tty-rate", "--text-file"}},
+        {"alphabet", {"--rate", "--encoding", "--status"}},
+        {"import-csv", {"--no-translation", "--verify", "--tty-rate", "--view-log"}},
+        {"vantor-prompts",
+         {"--language", "--force-enx", "--no-translation", "--yes", "--verify", "--tty-rate",
+          "--view-log", "--list-languages", "--dry-run", "--backup", "--restore"}},
+        {"decode", {"--rate", "--usos", "--verbose"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RunResult help = velloran({c.command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.err, "");
+        // Its lines are those of the full text, the program named on each synopsis line.
+        EXPECT_EQ(help.out, "usage:\n" +
+                                std::regex_replace(partOf(all, c.command),
+                                                   std::regex("(^|\n)  " + c.command + " "),
+                                                   "$1  velloran " + c.command + " ") +
+                                "\nExit status 2 when the command line was not understood.\n");
+
+        const std::vector<std::string> named = optionsNamedIn(help.out);
+        for (const std::string& option : c.options)
+            EXPECT_NE(std::find(named.begin(), named.end(), option), named.end()) << option;
+        for (const std::string& option : named) {
+            const RunResult r = velloran({c.command, option});
+            EXPECT_EQ(r.err.find("unknown option " + option), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("unknown argument " + option), std::string::npos) << r.err;
+        }
+    }
+    // Wherever it stands among the options; after "--" it is text.
+    EXPECT_EQ(velloran({"build", "-o", work.file("x.wav"), "--help"}).out,
+              velloran({"build", "--help"}).out);
+    EXPECT_FALSE(fs::exists(work.file("x.wav")));
+    RunResult text =
+        velloran({"build", "--no-translation", "-o", work.file("h.wav"), "--", "--help"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Original String=--HELP\n"), std::string::npos) << text.out;
 }
 
 // A working folder that cannot be made stops every command that builds, before anything is
