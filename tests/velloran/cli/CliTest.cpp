@@ -734,25 +734,39 @@ TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
     }
 }
 
-// A build that waits for another process's lock on the folder says so on standard error, a
-// pipe here, on a line of its own and once, then goes on when the lock is free.
+// A build that waits for another process's lock on the folder says so on standard error (a
+// file here), on a line of its own and once, builds nothing while it waits, then goes on when
+// the lock is free.
 TEST_F(CliTest, aBuildWaitingForTheFolderSaysSoOnStandardError) {
     const std::string folder = fs::canonical(dir.path()).string();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string line = "Waiting for another construction in " + folder + "...\n";
+    const std::string errors = work.file("stderr");
     RunResult r;
     std::thread build([&] {
-        r = velloran({"build", "--no-translation", "-o", work.file("w.wav"), "HI"});
+        r = run({"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", errors, dir.file("velloran"), "build",
+                 "--no-translation", "-o", work.file("w.wav"), "HI"},
+                {{"VELLORAN_REGISTRY", dir.file("registry.reg")},
+                 {"SEGJOIN_TRACE_INI", dir.file("trace.ini")},
+                 {"HOME", work.path().string()}},
+                (work.path() / "sub").string());
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // It has said that it waits: from then on it holds back until the lock is let go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!fs::exists(errors) || readFile(errors).find(line) == std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool saidSo = fs::exists(errors) && readFile(errors) == line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // three of its looks at the lock
     const bool builtWhileLocked = fs::exists(work.file("w.wav"));
     ::close(fd);
     build.join();
+    EXPECT_TRUE(saidSo) << readFile(errors);
     EXPECT_FALSE(builtWhileLocked);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string line = "Waiting for another construction in " + folder + "...\n";
-    EXPECT_EQ(r.err, line + "Done.\n");
+    ASSERT_EQ(r.exitCode, 0) << readFile(errors);
+    EXPECT_EQ(readFile(errors), line + "Done.\n");
     EXPECT_TRUE(fs::exists(work.file("w.wav")));
 }
 
