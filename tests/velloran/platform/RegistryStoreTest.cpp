@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using platform::RegistryData;
@@ -214,6 +215,16 @@ TEST(RegistryStoreTest, temporariesOfAKilledWriterAreRemovedByTheNextWriter) {
     EXPECT_TRUE(fs::exists(dir.file("keep.txt")));
 }
 
+// The processor time this process has used: unlike the time on the clock, it does not grow
+// while the process waits for the processor on a busy machine or for the disk.
+std::chrono::nanoseconds processorTime() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Reading a value of a large file and adding a key to it take little processor time: nothing
+// grows with the square of the number of keys.
 TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
     TempDir dir;
     const std::string file = dir.file("r.reg");
@@ -223,7 +234,7 @@ TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
                    "]\n\"Value\"=\"" + std::string(20, 'x') + "\"\n";
     writeFile(file, content);
     RegistryStore store(file);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = processorTime();
     EXPECT_EQ(store.readValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999", "Value"),
               text(std::string(20, 'x')));
     EXPECT_FALSE(store.createKey(Key));
@@ -232,7 +243,7 @@ TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
 #else
     const auto limit = std::chrono::seconds(1);
 #endif
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    EXPECT_LT(processorTime() - start, limit);
 }
 
 TEST(RegistryStoreTest, keysExistWithoutValuesAndValuesNeedAKey) {
@@ -457,8 +468,8 @@ TEST(RegistryStoreTest, aLinkToTheSettingsFileIsWrittenThrough) {
 namespace {
 
 // A key 32,000 levels deep in 64 KB: reading it, writing a value into it and adding a key
-// below it take time and memory in proportion to the file, in a child whose peak memory the
-// parent reads.
+// below it take processor time and memory in proportion to the file, in a child whose use of
+// both the parent reads.
 TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     TempDir dir;
     const std::string file = dir.file("deep.reg");
@@ -468,7 +479,6 @@ TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     writeFile(file, "Windows Registry Editor Version 5.00\n\n[" + deep + "]\n\"Value\"=\"x\"\n");
     ASSERT_LT(fs::file_size(file), 70000u);
 
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -491,7 +501,8 @@ TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     int status = 0;
     struct rusage usage {};
     ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "the checks that failed in the child, by bit (64: it threw)";
