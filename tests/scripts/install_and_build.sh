@@ -92,9 +92,12 @@ done
 
 # Started through the link, the program finds the window module in its program folder and the
 # window stays open until it is closed.
-env -i PATH="$PATH" HOME="$home" VELLORAN_REGISTRY="$home/registry.reg" QT_QPA_PLATFORM=offscreen \
-  "${as_user[@]}" timeout 5 "$prefix/bin/velloran" >"$dir/out" 2>&1
-[ $? -eq 124 ] || { cat "$dir/out"; fail "the window did not open from the installed program"; }
+# shellcheck source=window_ready.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window_ready.sh"
+window_stays_open "$home/ready" "$dir/out" env -i PATH="$PATH" HOME="$home" \
+  VELLORAN_REGISTRY="$home/registry.reg" QT_QPA_PLATFORM=offscreen VELLORAN_READY_FILE="$home/ready" \
+  "${as_user[@]}" "$prefix/bin/velloran" || fail "the window did not open from the installed program"
+rm -f "$home/ready"
 
 after="$(snapshot)"
 [ "$before" = "$after" ] || { diff <(echo "$before") <(echo "$after"); fail "the install changed"; }

@@ -6,13 +6,11 @@ prog="$1"
 if readelf -d "$prog" | grep NEEDED | grep -qi qt; then
   echo "velloran itself needs a window library:"; readelf -d "$prog" | grep NEEDED; exit 1
 fi
+# shellcheck source=window_ready.sh
+source "$(dirname "${BASH_SOURCE[0]}")/window_ready.sh"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-err="$dir/err"
-QT_QPA_PLATFORM=offscreen VELLORAN_REGISTRY="$dir/registry.reg" HOME="$dir" \
-  timeout 5 "$prog" 2>"$err"
-status=$?
-if [ "$status" -ne 124 ]; then
-  echo "the window did not stay open (exit $status):"; cat "$err"; exit 1
-fi
+window_stays_open "$dir/ready" "$dir/err" env QT_QPA_PLATFORM=offscreen \
+  VELLORAN_REGISTRY="$dir/registry.reg" HOME="$dir" VELLORAN_READY_FILE="$dir/ready" "$prog" ||
+  exit 1
 echo "ok: the window module opened the window"

@@ -43,8 +43,11 @@ TempDir::~TempDir() {
 RunResult run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
               const std::string& cwd, const std::string& input) {
     RunResult result;
+    // Close-on-exec, so that a program another thread starts meanwhile holds none of these
+    // pipes open (this one's output would not end before that program did).
     int outPipe[2], errPipe[2], inPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0 || ::pipe(inPipe) != 0)
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0 ||
+        ::pipe2(inPipe, O_CLOEXEC) != 0)
         return result;
 
     std::map<std::string, std::string> merged;

@@ -132,10 +132,8 @@ std::string promptText(const std::string& line) {
 
 } // namespace
 
-namespace {
-
-void readSections(platform::TextFileReader& file,
-                  const std::function<void(const PromptIniSection&)>& onSection) {
+void ReadPromptIni(platform::TextFileReader& file,
+                   const std::function<void(const PromptIniSection&)>& onSection) {
     while (!file.atEnd()) {
         const std::string line = file.readLine();
         if (line.empty() || line[0] != '[')
@@ -148,13 +146,6 @@ void readSections(platform::TextFileReader& file,
             section.text = promptText(file.readLine());
         onSection(section);
     }
-}
-
-} // namespace
-
-void ReadPromptIni(platform::TextFileReader& file,
-                   const std::function<void(const PromptIniSection&)>& onSection) {
-    readSections(file, onSection);
 }
 
 frmImportVantorPrompts::frmImportVantorPrompts(forms::Host& host, construction::frmMain& main,
@@ -393,7 +384,7 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
     if (!dryRun_)
         platform::removeAbandonedTemporaries(folder);
 
-    readSections(file, [&](const PromptIniSection& section) {
+    ReadPromptIni(file, [&](const PromptIniSection& section) {
         // A stop request ends the walk between two prompts; the prompt being built when it came
         // is rolled back by its construction.
         if (platform::stopRequested()) {

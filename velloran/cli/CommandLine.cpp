@@ -31,7 +31,11 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Text as the input box would hold it: lines joined by CR LF, no final line end.
+// "COMMAND --help": the command's usage is printed instead of running it.
+struct HelpAsked {};
+
+// Text as the input box would hold it, from the bytes of a text file or of the command line's
+// words: UTF-8, else Windows-1252, lines joined by CR LF, no final line end.
 std::string asInputText(const std::string& raw) {
     const std::string text = platform::decodeTextFile(raw);
     std::string out;
@@ -150,6 +154,8 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
             textFile = value(args, i);
             haveTextFile = true;
         } else if (checking.take(args, i)) {
+        } else if (a == "--help") {
+            throw HelpAsked{};
         } else {
             throw UsageError("unknown option " + a);
         }
@@ -157,13 +163,15 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
     if (haveTextFile && !words.empty())
         throw UsageError("give the text either as words or with --text-file, not both");
 
-    std::string text;
+    // Words are text as a text file is: the same decoding, the same line ends.
+    std::string raw;
     if (haveTextFile) {
-        text = asInputText(readTextFile(textFile, inputFd));
+        raw = readTextFile(textFile, inputFd);
     } else {
         for (size_t i = 0; i < words.size(); ++i)
-            text += (i ? " " : "") + words[i];
+            raw += (i ? " " : "") + words[i];
     }
+    const std::string text = asInputText(raw);
     // A relative output path belongs to the caller's folder; the construction itself works in
     // the working folder.
     if (!output.empty())
@@ -222,6 +230,8 @@ int runAlphabet(const std::vector<std::string>& args, std::ostream& out, std::os
             encoding = value(args, i);
         else if (args[i] == "--status")
             status = true;
+        else if (args[i] == "--help")
+            throw HelpAsked{};
         else
             throw UsageError("unknown argument " + args[i]);
     }
@@ -289,6 +299,8 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
             viewLog = true;
         else if (checking.take(args, i))
             continue;
+        else if (a == "--help")
+            throw HelpAsked{};
         else if (!a.empty() && a[0] == '-' && a != "-")
             throw UsageError("unknown option " + a);
         else
@@ -400,6 +412,8 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
             restoreFolder = value(args, i);
             if (restoreFolder.empty())
                 throw UsageError("--restore needs a folder");
+        } else if (a == "--help") {
+            throw HelpAsked{};
         } else {
             throw UsageError("unknown argument " + a);
         }
@@ -522,6 +536,8 @@ int runDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
             options.unshiftOnSpace = true;
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--help") {
+            throw HelpAsked{};
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError("unknown option " + a);
         } else {
@@ -556,64 +572,82 @@ int runDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
 } // namespace
 
+namespace {
+
+// Each command's part of the usage text: its synopsis lines, two spaces in, and what it does,
+// deeper in. "COMMAND --help" prints its part alone.
+struct CommandUsage {
+    const char* command;
+    const char* text;
+};
+constexpr CommandUsage kCommandUsage[] = {
+    {"build", "  build [-o FILE] [--no-translation] [--verify] [--tty-rate 45.45|50]\n"
+              "        [--text-file FILE | TEXT...]\n"
+              "        Build a TTY WAV file from the text (default file: ~/TTYOutput.wav).\n"
+              "        --text-file - reads the text from standard input. --no-translation\n"
+              "        leaves the dictionary and the character table out. Prints the\n"
+              "        diagnostic lines; exit status 0 when the file was built, 1 otherwise.\n"
+              "        --verify decodes each prompt built at the site's TTY rate and fails\n"
+              "        it when a TTY would not show the text sent, or when characters could\n"
+              "        not be sent. --tty-rate sets that rate for this run (default: the\n"
+              "        window's File > TTY Rate, else 45.45). import-csv and vantor-prompts\n"
+              "        take both options too.\n"},
+    {"alphabet", "  alphabet [--rate 45.45|50|75|110] [--encoding pcm16|ulaw|alaw]\n"
+                 "        Rebuild the character files of the segment set from the tic files at\n"
+                 "        the given rate (default 45.45), and the blank and the silences from\n"
+                 "        their originals, in 16-bit PCM (the default) or 8-bit mu-law or A-law:\n"
+                 "        every prompt built afterwards is in that encoding. Warns when the rate\n"
+                 "        is not the site's TTY rate.\n"
+                 "  alphabet --status\n"
+                 "        Print the rate and encoding of the working folder's segment set, found\n"
+                 "        by decoding it; exit status 1 when the rate is not known.\n"},
+    {"import-csv",
+     "  import-csv [--no-translation] [--verify] [--tty-rate 45.45|50] [--view-log]\n"
+     "             FILE\n"
+     "        Build one prompt for every row of a CSV file whose first line is\n"
+     "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"
+     "        CSVPromptConstruction.log in the working folder and prints its path;\n"
+     "        --view-log opens it in the viewer afterwards. FILE - reads the CSV\n"
+     "        from standard input; its relative FILEs belong to the current folder.\n"},
+    {"vantor-prompts",
+     "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
+     "                 [--verify] [--tty-rate 45.45|50] [--view-log]\n"
+     "                 [--list-languages] [--dry-run] [--backup DIR]\n"
+     "  vantor-prompts --restore DIR\n"
+     "        Rebuild the voicemail product's installed prompts of one configured\n"
+     "        language (default: the first) as TTY prompts, in place. --language\n"
+     "        takes the prompt folder's code exactly as --list-languages prints it;\n"
+     "        --list-languages prints code, name, language id and prompt folder of\n"
+     "        each configured language. --yes goes on when translation is off.\n"
+     "        Writes VantorPromptConstruction.log in the working folder, prints its\n"
+     "        path and ends with a count of the prompts built, skipped and failed;\n"
+     "        exit status 1 when a prompt name, folder or prompt.ini was refused or\n"
+     "        a prompt failed.\n"
+     "        --dry-run prints each recording the run would replace or create, and\n"
+     "        its text, and changes nothing. --backup DIR first copies each recording\n"
+     "        it replaces (with mode, owner and times) under DIR and lists the files\n"
+     "        it creates; an original already saved there is kept. --restore DIR\n"
+     "        puts those originals back and removes the files the run created.\n"
+     "        DIR must be yours (or root's) and writable by its owner alone.\n"},
+    {"decode", "  decode [--rate 45.45|50|75|110|auto] [--usos] [--verbose] FILE...\n"
+               "        Print the text a US TTY would print from each WAV file (any sample\n"
+               "        rate or encoding): one file's text alone, or a \"FILE: TEXT\" line for\n"
+               "        each of several files. --rate auto (the default) finds the rate;\n"
+               "        --usos returns to letters after a space; --verbose prints each file's\n"
+               "        rate and encoding on standard error. Exit status 1 when a file cannot\n"
+               "        be read or holds no TTY characters.\n"},
+};
+
+} // namespace
+
 std::string usageText() {
-    return "usage: velloran [COMMAND [OPTIONS]]\n"
-           "\n"
-           "Without a command, velloran opens its window. Commands:\n"
-           "  build [-o FILE] [--no-translation] [--verify] [--tty-rate 45.45|50]\n"
-           "        [--text-file FILE | TEXT...]\n"
-           "        Build a TTY WAV file from the text (default file: ~/TTYOutput.wav).\n"
-           "        --text-file - reads the text from standard input. --no-translation\n"
-           "        leaves the dictionary and the character table out. Prints the\n"
-           "        diagnostic lines; exit status 0 when the file was built, 1 otherwise.\n"
-           "        --verify decodes each prompt built at the site's TTY rate and fails\n"
-           "        it when a TTY would not show the text sent, or when characters could\n"
-           "        not be sent. --tty-rate sets that rate for this run (default: the\n"
-           "        window's File > TTY Rate, else 45.45). import-csv and vantor-prompts\n"
-           "        take both options too.\n"
-           "  alphabet [--rate 45.45|50|75|110] [--encoding pcm16|ulaw|alaw]\n"
-           "        Rebuild the character files of the segment set from the tic files at\n"
-           "        the given rate (default 45.45), and the blank and the silences from\n"
-           "        their originals, in 16-bit PCM (the default) or 8-bit mu-law or A-law:\n"
-           "        every prompt built afterwards is in that encoding. Warns when the rate\n"
-           "        is not the site's TTY rate.\n"
-           "  alphabet --status\n"
-           "        Print the rate and encoding of the working folder's segment set, found\n"
-           "        by decoding it; exit status 1 when the rate is not known.\n"
-           "  import-csv [--no-translation] [--verify] [--tty-rate 45.45|50] [--view-log]\n"
-           "             FILE\n"
-           "        Build one prompt for every row of a CSV file whose first line is\n"
-           "        \"FILE, TEXT\"; a relative FILE belongs to the CSV file's folder. Writes\n"
-           "        CSVPromptConstruction.log in the working folder and prints its path;\n"
-           "        --view-log opens it in the viewer afterwards. FILE - reads the CSV\n"
-           "        from standard input; its relative FILEs belong to the current folder.\n"
-           "  vantor-prompts [--language CODE] [--force-enx] [--no-translation] [--yes]\n"
-           "                 [--verify] [--tty-rate 45.45|50] [--view-log]\n"
-           "                 [--list-languages] [--dry-run] [--backup DIR]\n"
-           "  vantor-prompts --restore DIR\n"
-           "        Rebuild the voicemail product's installed prompts of one configured\n"
-           "        language (default: the first) as TTY prompts, in place. --language\n"
-           "        takes the prompt folder's code exactly as --list-languages prints it;\n"
-           "        --list-languages prints code, name, language id and prompt folder of\n"
-           "        each configured language. --yes goes on when translation is off.\n"
-           "        Writes VantorPromptConstruction.log in the working folder, prints its\n"
-           "        path and ends with a count of the prompts built, skipped and failed;\n"
-           "        exit status 1 when a prompt name, folder or prompt.ini was refused or\n"
-           "        a prompt failed.\n"
-           "        --dry-run prints each recording the run would replace or create, and\n"
-           "        its text, and changes nothing. --backup DIR first copies each recording\n"
-           "        it replaces (with mode, owner and times) under DIR and lists the files\n"
-           "        it creates; an original already saved there is kept. --restore DIR\n"
-           "        puts those originals back and removes the files the run created.\n"
-           "        DIR must be yours (or root's) and writable by its owner alone.\n"
-           "  decode [--rate 45.45|50|75|110|auto] [--usos] [--verbose] FILE...\n"
-           "        Print the text a US TTY would print from each WAV file (any sample\n"
-           "        rate or encoding): one file's text alone, or a \"FILE: TEXT\" line for\n"
-           "        each of several files. --rate auto (the default) finds the rate;\n"
-           "        --usos returns to letters after a space; --verbose prints each file's\n"
-           "        rate and encoding on standard error. Exit status 1 when a file cannot\n"
-           "        be read or holds no TTY characters.\n"
-           "  --help     Show this text.\n"
+    std::string text = "usage: velloran [COMMAND [OPTIONS]]\n"
+                       "\n"
+                       "Without a command, velloran opens its window. Commands:\n";
+    for (const CommandUsage& usage : kCommandUsage)
+        text += usage.text;
+    return text +
+           "  --help     Show this text; COMMAND --help shows that command's part alone.\n"
            "  --version  Show the version.\n"
            "\n"
            "Messages that the window would show in a box go to standard error; on a\n"
@@ -629,6 +663,21 @@ std::string usageText() {
            "                      the tables each user may change (default: the program\n"
            "                      folder when it is a build folder, else\n"
            "                      $XDG_DATA_HOME/velloran)\n";
+}
+
+std::string commandUsageText(const std::string& command) {
+    for (const CommandUsage& usage : kCommandUsage) {
+        if (command != usage.command)
+            continue;
+        // Each synopsis line names the program, as the user types it.
+        const std::string synopsis = std::string("\n  ") + usage.command;
+        return "usage:" +
+               platform::replaceAll(std::string("\n") + usage.text, synopsis,
+                                    "\n  velloran " + std::string(usage.command)) +
+               "\n"
+               "Exit status 2 when the command line was not understood.\n";
+    }
+    return {};
 }
 
 std::string helpText() {
@@ -667,6 +716,9 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
         if (command == "vantor-prompts")
             return runVantorPrompts(args, out, err);
         throw UsageError("unknown command " + command);
+    } catch (const HelpAsked&) {
+        out << commandUsageText(args[0]);
+        return kExitOk;
     } catch (const UsageError& e) {
         err << "velloran: " << e.what() << "\n" << usageText();
         return kExitUsage;

@@ -15,6 +15,9 @@ int runCommandLine(const std::vector<std::string>& args, int inputFd, std::ostre
                    std::ostream& err);
 
 std::string usageText();
+// What "COMMAND --help" prints: that command's part of the usage text; empty for a command
+// that does not exist.
+std::string commandUsageText(const std::string& command);
 // What --help prints: the usage text, then the working folder in use and why.
 std::string helpText();
 

@@ -63,9 +63,9 @@ std::string clockTime(long seconds) {
 } // namespace
 
 void ConsoleHost::progressCount(const std::string& caption, long done, long total) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto time = now();
     if (total != countTotal_ || done < countDone_) {
-        countStart_ = now;
+        countStart_ = time;
         countFirst_ = done;
     }
     countTotal_ = total;
@@ -73,7 +73,7 @@ void ConsoleHost::progressCount(const std::string& caption, long done, long tota
     std::string line = caption + std::to_string(done);
     if (total > 0)
         line += " of " + std::to_string(total);
-    const double seconds = std::chrono::duration<double>(now - countStart_).count();
+    const double seconds = std::chrono::duration<double>(time - countStart_).count();
     const long counted = done - countFirst_;
     if (counted > 0 && seconds >= 0.5) {
         const double rate = counted / seconds;

@@ -46,6 +46,10 @@ class ConsoleHost : public forms::Host {
     std::function<bool(const std::string& text, const std::string& title)> answerYesNo;
     // The file an open-file dialog chooses; nothing cancels it.
     std::optional<std::string> openFileAnswer;
+    // Where the rate of a count takes the time from; a test gives its own clock.
+    std::function<std::chrono::steady_clock::time_point()> now = [] {
+        return std::chrono::steady_clock::now();
+    };
 
   private:
     std::ostream& messages_;

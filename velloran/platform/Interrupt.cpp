@@ -1,23 +1,27 @@
 #include "Interrupt.h"
 
+#include <atomic>
 #include <csignal>
 #include <string>
 
 namespace platform {
 namespace {
 
-// Written by the signal handler: a lock-free atomic int is the only kind of object a handler
-// may set. -1: no request; 0: a Cancel; otherwise the signal's number.
-volatile std::sig_atomic_t g_request = -1;
+// Written by the signal handler and by any thread (a window's Cancel, a test), read by the
+// thread that runs the work: a lock-free atomic is safe in a handler and between threads alike.
+// -1: no request; 0: a Cancel; otherwise the signal's number.
+std::atomic<int> g_request{-1};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "a signal handler may set only lock-free atomics");
 
 void onStopSignal(int signal) {
-    if (g_request == signal) {
+    if (g_request.load() == signal) {
         // Asked twice: the user wants the program gone now.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
-    g_request = signal;
+    g_request.store(signal);
 }
 
 void catchUnlessIgnored(int signal) {
@@ -40,23 +44,25 @@ void installStopHandlers() {
 }
 
 void requestStop(int signal) {
-    g_request = signal;
+    g_request.store(signal);
 }
 
 bool stopRequested() {
-    return g_request >= 0;
+    return g_request.load() >= 0;
 }
 
 int stopSignal() {
-    return g_request > 0 ? static_cast<int>(g_request) : 0;
+    const int request = g_request.load();
+    return request > 0 ? request : 0;
 }
 
 void clearStopRequest() {
-    g_request = -1;
+    g_request.store(-1);
 }
 
 std::string stopDescription() {
-    switch (stopSignal()) {
+    const int signal = stopSignal(); // read once: another thread may set it meanwhile
+    switch (signal) {
     case 0:
         return "Stopped";
     case SIGINT:
@@ -64,12 +70,13 @@ std::string stopDescription() {
     case SIGTERM:
         return "Stopped by SIGTERM";
     default:
-        return std::string("Stopped by signal ") + std::to_string(stopSignal());
+        return std::string("Stopped by signal ") + std::to_string(signal);
     }
 }
 
 int stopExitStatus() {
-    return stopSignal() > 0 ? 128 + stopSignal() : 0;
+    const int signal = stopSignal();
+    return signal > 0 ? 128 + signal : 0;
 }
 
 Stopped::Stopped() : RuntimeError(err::UserInterrupt, stopDescription()) {}

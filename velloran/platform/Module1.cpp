@@ -1,11 +1,16 @@
 #include "Module1.h"
 
 #include "Errors.h"
-#include "Process.h"
 #include "Step.h"
 #include "Text.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <new>
+#include <sys/wait.h>
+#include <thread>
 #include <utility>
 
 namespace Module1 {
@@ -78,7 +83,25 @@ std::vector<std::string> GetTokens(std::string line, const std::string& delimite
 }
 
 bool WaitForProcessExit(int32_t processId, int32_t timeoutMs) {
-    return platform::waitForProcess(processId, timeoutMs).waited;
+    if (processId <= 0)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    while (true) {
+        // A child of this process is reaped; any other process is watched until it is gone.
+        const pid_t r = ::waitpid(processId, nullptr, timeoutMs < 0 ? 0 : WNOHANG);
+        if (r == processId)
+            return true;
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 && (errno != ECHILD || ::kill(processId, 0) != 0))
+            return false;
+        if (timeoutMs >= 0 && Clock::now() >= deadline)
+            return true;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace Module1

@@ -238,37 +238,6 @@ HiddenOutcome awaitHidden(HiddenChild& child,
     return outcome;
 }
 
-ProcessWait waitForProcess(pid_t pid, int timeoutMs) {
-    ProcessWait result;
-    if (pid <= 0)
-        return result;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    auto pause = std::chrono::milliseconds(1);
-    while (true) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
-        if (r == pid) {
-            result.waited = true;
-            result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return result;
-        }
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            // Not our child: it can still be watched until it is gone.
-            if (errno != ECHILD || ::kill(pid, 0) != 0)
-                return result;
-        }
-        if (timeoutMs >= 0 && Clock::now() >= deadline) {
-            result.waited = true;
-            return result;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    }
-}
-
 void startDetached(const std::vector<std::string>& argv) {
     pid_t pid = startProcess(argv, WindowStyle::Normal);
     std::thread([pid] {

@@ -43,16 +43,6 @@ struct HiddenOutcome {
 HiddenOutcome awaitHidden(HiddenChild& child,
                           const std::function<void(std::string_view)>& onOutput = {});
 
-struct ProcessWait {
-    bool waited = false; // false: no such process could be waited for
-    int exitStatus = -1; // 0..255 as a shell sees it, -1 when unknown, ended by a signal or
-                         // still running at the time-out
-};
-
-// Waits for a process to end, at most timeoutMs milliseconds (-1: no limit); a time-out
-// counts as waited. A child of this process is reaped and its exit status reported.
-ProcessWait waitForProcess(pid_t pid, int timeoutMs);
-
 // Starts a program shown, without waiting; the process is reaped when it ends, so none is
 // left behind as a zombie.
 void startDetached(const std::vector<std::string>& argv);

@@ -11,9 +11,14 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 namespace qtui {
 
@@ -52,10 +57,30 @@ void DesktopApp::start() {
     mainWindow_->show();
 }
 
+namespace {
+
+// For a script that opens the window (the tests do): once the main window is shown and the
+// event loop runs, the file that VELLORAN_READY_FILE names is created, so that the script need
+// not guess how long the start takes.
+void markReadyWhenRunning() {
+    const char* mark = std::getenv("VELLORAN_READY_FILE");
+    if (!mark || !*mark)
+        return;
+    QTimer::singleShot(0, [path = std::string(mark)] {
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        if (!file || std::fclose(file) != 0)
+            std::fprintf(stderr, "velloran: the ready mark %s cannot be written: %s\n",
+                         path.c_str(), std::strerror(errno));
+    });
+}
+
+} // namespace
+
 int DesktopApp::exec() {
     start();
     if (host.programEnded())
         return 0;
+    markReadyWhenRunning();
     const int status = QApplication::exec();
     keepWindowPlaces();
     return status;

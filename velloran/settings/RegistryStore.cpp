@@ -7,6 +7,7 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -591,6 +592,7 @@ class DocumentCache {
         auto it = entries_.find(path);
         if (it == entries_.end() || it->second.text != text) {
             auto document = std::make_shared<const Document>(parse(text));
+            parses_.fetch_add(1, std::memory_order_relaxed);
             it = entries_.insert_or_assign(path, Entry{stamp, std::move(text), document, settled})
                      .first;
         } else {
@@ -603,6 +605,7 @@ class DocumentCache {
         std::lock_guard<std::mutex> guard(mutex_);
         entries_.erase(path);
     }
+    uint64_t parses() const { return parses_.load(std::memory_order_relaxed); }
 
   private:
     struct Entry {
@@ -613,6 +616,7 @@ class DocumentCache {
     };
     std::mutex mutex_;
     std::unordered_map<std::string, Entry> entries_;
+    std::atomic<uint64_t> parses_{0};
 };
 
 DocumentCache& cache() {
@@ -707,6 +711,10 @@ std::string RegistryStore::defaultPath() {
 RegistryStore::RegistryStore() : path_(defaultPath()) {}
 
 RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+
+uint64_t RegistryStore::readParseCount() {
+    return cache().parses();
+}
 
 bool RegistryStore::keyExists(const std::string& key) const {
     if (!validKeyPath(key))

@@ -76,6 +76,10 @@ class RegistryStore {
     // be stored or the file cannot be written.
     bool writeValue(const std::string& key, const std::string& name, const RegistryData& data);
 
+    // How many times this process has parsed a settings file for reading, over all stores: a
+    // read of a file unchanged since its last parse adds none.
+    static uint64_t readParseCount();
+
   private:
     std::string path_;
 };

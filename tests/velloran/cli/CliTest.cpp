@@ -10,6 +10,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -77,6 +79,82 @@ TEST_F(CliTest, helpVersionAndUsageErrors) {
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_NE(r.err.find("usage: velloran"), std::string::npos);
     }
+}
+
+// The options a usage text names: each word that starts with one or two dashes and a letter.
+std::vector<std::string> optionsNamedIn(const std::string& usage) {
+    std::vector<std::string> options;
+    const std::regex option("(^|[^A-Za-z0-9_-])(--?[a-z][a-z0-9-]*)");
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
+         it != std::sregex_iterator(); ++it)
+        if (std::find(options.begin(), options.end(), (*it)[2].str()) == options.end())
+            options.push_back((*it)[2].str());
+    return options;
+}
+
+// A command's part of the full usage text: its synopsis lines (two spaces in, starting with
+// its name) and the deeper lines that follow them.
+std::string partOf(const std::string& usage, const std::string& command) {
+    std::istringstream lines(usage);
+    std::string line, part, owner;
+    while (std::getline(lines, line)) {
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ')
+            owner = line.substr(2, line.find(' ', 2) - 2);
+        else if (line.empty() || line[0] != ' ')
+            owner.clear();
+        if (owner == command)
+            part += line + "\n";
+    }
+    return part;
+}
+
+// "COMMAND --help" prints that command's part of velloran --help, the program named on each
+// synopsis line, on standard output and exits 0; every option it names is one the command
+// takes.
+TEST_F(CliTest, eachCommandsHelpShowsItsOwnUsageAndOptions) {
+    const std::string all = velloran({"--help"}).out;
+    struct Case {
+        std::string command;
+        std::vector<std::string> options; // at least these
+    };
+    const Case cases[] = {
+        {"build", {"-o", "--no-translation", "--verify", "--tty-rate", "--text-file"}},
+        {"alphabet", {"--rate", "--encoding", "--status"}},
+        {"import-csv", {"--no-translation", "--verify", "--tty-rate", "--view-log"}},
+        {"vantor-prompts",
+         {"--language", "--force-enx", "--no-translation", "--yes", "--verify", "--tty-rate",
+          "--view-log", "--list-languages", "--dry-run", "--backup", "--restore"}},
+        {"decode", {"--rate", "--usos", "--verbose"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const RunResult help = velloran({c.command, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.err, "");
+        // Its lines are those of the full text, the program named on each synopsis line.
+        EXPECT_EQ(help.out, "usage:\n" +
+                                std::regex_replace(partOf(all, c.command),
+                                                   std::regex("(^|\n)  " + c.command + " "),
+                                                   "$1  velloran " + c.command + " ") +
+                                "\nExit status 2 when the command line was not understood.\n");
+
+        const std::vector<std::string> named = optionsNamedIn(help.out);
+        for (const std::string& option : c.options)
+            EXPECT_NE(std::find(named.begin(), named.end(), option), named.end()) << option;
+        for (const std::string& option : named) {
+            const RunResult r = velloran({c.command, option});
+            EXPECT_EQ(r.err.find("unknown option " + option), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("unknown argument " + option), std::string::npos) << r.err;
+        }
+    }
+    // Wherever it stands among the options; after "--" it is text.
+    EXPECT_EQ(velloran({"build", "-o", work.file("x.wav"), "--help"}).out,
+              velloran({"build", "--help"}).out);
+    EXPECT_FALSE(fs::exists(work.file("x.wav")));
+    RunResult text =
+        velloran({"build", "--no-translation", "-o", work.file("h.wav"), "--", "--help"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Original String=--HELP\n"), std::string::npos) << text.out;
 }
 
 // A working folder that cannot be made stops every command that builds, before anything is
@@ -179,6 +257,37 @@ TEST_F(CliTest, textFileIsDecodedAndAFileThatCannotBeReadIsNamed) {
     EXPECT_EQ(r.err, "velloran: cannot read the text file " + work.file("none.txt") +
                          ": File not found\n");
     EXPECT_FALSE(fs::exists(work.file("x.wav")));
+}
+
+// Words on the command line are decoded as the text of a file is (UTF-8, else Windows-1252;
+// CR, LF or CR LF ends a line; no final line end), so the same bytes build the same prompt
+// either way.
+TEST_F(CliTest, wordsAreDecodedAsATextFileIs) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string decoded; // what a TTY shows of the prompt
+    };
+    const Case cases[] = {
+        {"windows1252", "caf\xE9", " CAFE"},
+        {"utf8", "caf\xC3\xA9", " CAFE"},
+        {"curlyQuotes1252", "\x93hi\x94", " \"HI\""},
+        {"lineEnds", "one\rtwo\n\n", " ONE TWO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(work.file("text.txt"), c.bytes);
+        const std::string fromWords = work.file("words.wav"), fromFile = work.file("file.wav");
+        const RunResult words = velloran({"build", "-o", fromWords, c.bytes});
+        const RunResult file =
+            velloran({"build", "-o", fromFile, "--text-file", work.file("text.txt")});
+        ASSERT_EQ(words.exitCode, 0) << words.out << words.err;
+        ASSERT_EQ(file.exitCode, 0) << file.out << file.err;
+        EXPECT_EQ(words.out.substr(words.out.find('\n')), file.out.substr(file.out.find('\n')));
+        EXPECT_EQ(words.out.find("(error)"), std::string::npos) << words.out;
+        EXPECT_EQ(decodeTty(fromWords), c.decoded);
+        EXPECT_EQ(decodeTty(fromFile), c.decoded);
+    }
 }
 
 TEST_F(CliTest, failuresGiveExitStatusOne) {
@@ -625,25 +734,39 @@ TEST_F(CliTest, simultaneousLongBuildsFromOneFolderKeepTheirOwnTexts) {
     }
 }
 
-// A build that waits for another process's lock on the folder says so on standard error, a
-// pipe here, on a line of its own and once, then goes on when the lock is free.
+// A build that waits for another process's lock on the folder says so on standard error (a
+// file here), on a line of its own and once, builds nothing while it waits, then goes on when
+// the lock is free.
 TEST_F(CliTest, aBuildWaitingForTheFolderSaysSoOnStandardError) {
     const std::string folder = fs::canonical(dir.path()).string();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string line = "Waiting for another construction in " + folder + "...\n";
+    const std::string errors = work.file("stderr");
     RunResult r;
     std::thread build([&] {
-        r = velloran({"build", "--no-translation", "-o", work.file("w.wav"), "HI"});
+        r = run({"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", errors, dir.file("velloran"), "build",
+                 "--no-translation", "-o", work.file("w.wav"), "HI"},
+                {{"VELLORAN_REGISTRY", dir.file("registry.reg")},
+                 {"SEGJOIN_TRACE_INI", dir.file("trace.ini")},
+                 {"HOME", work.path().string()}},
+                (work.path() / "sub").string());
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // It has said that it waits: from then on it holds back until the lock is let go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!fs::exists(errors) || readFile(errors).find(line) == std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool saidSo = fs::exists(errors) && readFile(errors) == line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // three of its looks at the lock
     const bool builtWhileLocked = fs::exists(work.file("w.wav"));
     ::close(fd);
     build.join();
+    EXPECT_TRUE(saidSo) << readFile(errors);
     EXPECT_FALSE(builtWhileLocked);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string line = "Waiting for another construction in " + folder + "...\n";
-    EXPECT_EQ(r.err, line + "Done.\n");
+    ASSERT_EQ(r.exitCode, 0) << readFile(errors);
+    EXPECT_EQ(readFile(errors), line + "Done.\n");
     EXPECT_TRUE(fs::exists(work.file("w.wav")));
 }
 

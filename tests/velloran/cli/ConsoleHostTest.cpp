@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -25,25 +23,35 @@ TEST(ConsoleHost, progressLineIsRewrittenInPlaceAndEndedBeforeTheNextMessage) {
                          "Done.  2 rows processed,  2 of them were good.\n");
 }
 
-// A batch's count shows "of" its total, and once it has run for a moment the rate and the
+// A batch's count shows "of" its total, and once it has run for half a second the rate and the
 // time left, measured from the run's first count.
 TEST(ConsoleHost, countShowsTheTotalTheRateAndTheTimeLeft) {
     std::ostringstream err;
     cli::ConsoleHost host(err);
     host.showProgress = true;
+    std::chrono::steady_clock::time_point clock{};
+    host.now = [&] { return clock; };
     host.progressCount("Prompts processed: ", 1, 10);
     EXPECT_EQ(err.str(), "\rPrompts processed: 1 of 10\x1b[K");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    err.str("");
-    host.progressCount("Prompts processed: ", 4, 10);
-    // 3 prompts in 0.6 s or a little more: 6 left take 2 s or a little more.
-    EXPECT_TRUE(
-        std::regex_match(err.str(), std::regex("\rPrompts processed: 4 of 10, [1-5]\\.[0-9] a "
-                                               "second, 0:0[2-6] left\x1b\\[K")))
-        << err.str();
-    err.str("");
-    host.progressCount("Prompts processed: ", 10, 10);
-    EXPECT_EQ(err.str().find("left"), std::string::npos) << err.str();
+    struct Step {
+        long done;
+        int millisecondsLater;
+        std::string line;
+    };
+    const Step steps[] = {
+        {2, 400, "\rPrompts processed: 2 of 10\x1b[K"}, // too soon for a rate
+        // 3 prompts since the first count in 0.6 s: 5 a second, 6 left take 1.2 s.
+        {4, 200, "\rPrompts processed: 4 of 10, 5.0 a second, 0:02 left\x1b[K"},
+        // 8 in 64.6 s: 0.12 a second, the last prompt takes 8.1 s.
+        {9, 64000, "\rPrompts processed: 9 of 10, 0.1 a second, 0:09 left\x1b[K"},
+        {10, 1000, "\rPrompts processed: 10 of 10, 0.1 a second\x1b[K"},
+    };
+    for (const Step& step : steps) {
+        err.str("");
+        clock += std::chrono::milliseconds(step.millisecondsLater);
+        host.progressCount("Prompts processed: ", step.done, 10);
+        EXPECT_EQ(err.str(), step.line) << step.done;
+    }
     // A run of unknown length counts alone.
     err.str("");
     host.progressCount("Prompts processed: ", 1, 0);

@@ -204,8 +204,9 @@ std::vector<pid_t> processesRunning(const std::string& program) {
 }
 
 // The real segjoin, held on a segment that is a FIFO nobody writes: when velloran is killed
-// outright, segjoin ends within a second, leaving neither the output nor its temporary.
-TEST_F(InterruptTest, aKilledProgramsSegjoinEndsWithinASecondLeavingNothing) {
+// outright, segjoin ends by itself (nothing else would end its wait), leaving neither the
+// output nor its temporary.
+TEST_F(InterruptTest, aKilledProgramsSegjoinEndsByItselfLeavingNothing) {
     fs::remove(dir.path() / "segjoin");
     fs::rename(dir.path() / "segjoin.real", dir.path() / "segjoin");
     fs::remove(dir.path() / "h.wav");
@@ -221,10 +222,10 @@ TEST_F(InterruptTest, aKilledProgramsSegjoinEndsWithinASecondLeavingNothing) {
 
     ::kill(child, SIGKILL);
     EXPECT_EQ(exitStatus(), -1);
-    deadline = Clock::now() + std::chrono::seconds(1);
+    deadline = Clock::now() + std::chrono::seconds(60);
     while (!processesRunning(segjoin).empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(processesRunning(segjoin).empty()) << "segjoin outlived the program by a second";
+    EXPECT_TRUE(processesRunning(segjoin).empty()) << "segjoin outlived the program by a minute";
     ::kill(-group, SIGKILL); // whatever is left, so the test ends
     EXPECT_EQ(workFiles(), std::vector<std::string>{});
 }

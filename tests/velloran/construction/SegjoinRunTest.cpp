@@ -122,17 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"signal", "kill -KILL $$", "ended by SIGKILL"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// A stop request ends a run that is going: it is sent SIGTERM and reaped, and the wait says it
-// was stopped; a run asked for after the request is not started at all.
+// A stop request from another thread ends a run that is going, before or while it is waited
+// for: it is sent SIGTERM and reaped (it would sleep for a minute and then leave its mark
+// otherwise), and the wait says it was stopped; a run asked for after the request is not
+// started at all.
 TEST(SegjoinRun, aStopRequestEndsTheRunAndStartsNoOther) {
     TempDir dir;
     const std::string marker = dir.file("finished");
-    SegjoinRun run({"/bin/sh", "-c", "sleep 30; : > \"$0\"", marker});
+    SegjoinRun run({"/bin/sh", "-c", "sleep 60; : > \"$0\"", marker});
     std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // most likely into the wait
         platform::requestStop(SIGTERM);
     });
-    const auto start = std::chrono::steady_clock::now();
     try {
         run.wait();
         ADD_FAILURE() << "a stopped run passed";
@@ -141,7 +142,6 @@ TEST(SegjoinRun, aStopRequestEndsTheRunAndStartsNoOther) {
         EXPECT_EQ(e.description(), "Stopped by SIGTERM");
     }
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_FALSE(fs::exists(marker));
 
     try {

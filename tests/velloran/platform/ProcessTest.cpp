@@ -10,12 +10,15 @@
 
 #include <fstream>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <future>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,11 +28,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The exit status of a child of this test, waited for without limit; -1 when a signal ended it.
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(Process, waitHonoursTheTimeOutAndWaitsWithoutLimitOnMinusOne) {
-    pid_t pid = platform::startProcess({"sleep", "5"}, platform::WindowStyle::Hidden);
-    auto start = Clock::now();
+    pid_t pid = platform::startProcess({"sleep", "60"}, platform::WindowStyle::Hidden);
     EXPECT_TRUE(Module1::WaitForProcessExit(pid, 100)) << "a time-out still gives true";
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    // It came back at the time-out, not at the end: the process still runs, unreaped.
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);
 
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(Module1::WaitForProcessExit(pid, -1));
@@ -92,7 +104,7 @@ TEST(Process, programsStartedWithoutWaitingAreReaped) {
     TempDir dir;
     platform::startDetached({"touch", dir.file("started")});
     platform::startDetached({"true"});
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     while ((!fs::exists(dir.file("started")) || zombieChildren() > 0) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(fs::exists(dir.file("started")));
@@ -181,7 +193,7 @@ TEST(Process, hiddenRunsAreTiedToTheProgramAndStartWithDefaultSignals) {
         // The viewer is the user's own program: tied to nothing.
         const pid_t viewer = platform::startProcess(
             {"/bin/sh", "-c", kReportScript, dir.file("shown")}, platform::WindowStyle::Normal);
-        EXPECT_EQ(platform::waitForProcess(viewer, -1).exitStatus, 0);
+        EXPECT_EQ(exitStatusOf(viewer), 0);
     }
     ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     ::sigaction(SIGINT, &oldInt, nullptr);
@@ -214,25 +226,31 @@ TEST(Process, aHiddenRunHoldsTheFolderLockUntilItEnds) {
     const int fd = ::open(home.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock went before the run ended";
-    platform::waitForProcess(pid, -1);
+    EXPECT_EQ(exitStatusOf(pid), 0);
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
 }
 
+// Another thread asks to stop once the run has said it started: the run is ended (it would
+// sleep for a minute otherwise), its output read to the end and the process reaped.
 TEST(Process, aStopRequestEndsAHiddenRunAndItsOutputIsRead) {
     platform::HiddenChild child =
-        platform::startHiddenCaptured({"/bin/sh", "-c", "echo started; exec sleep 30"});
+        platform::startHiddenCaptured({"/bin/sh", "-c", "echo started; exec sleep 60"});
     std::string output;
-    std::thread stopper([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::promise<void> started;
+    std::thread stopper([future = started.get_future()] {
+        future.wait_for(std::chrono::seconds(60));
         platform::requestStop(SIGINT);
     });
-    const auto start = Clock::now();
     const platform::HiddenOutcome outcome =
-        platform::awaitHidden(child, [&](std::string_view bytes) { output += bytes; });
+        platform::awaitHidden(child, [&](std::string_view bytes) {
+            const bool first = output.empty();
+            output += bytes;
+            if (first)
+                started.set_value();
+        });
     stopper.join();
     platform::clearStopRequest();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.signal, SIGTERM);
     EXPECT_EQ(output, "started\n");

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 using settings::RegistryData;
@@ -214,6 +215,16 @@ TEST(RegistryStoreTest, temporariesOfAKilledWriterAreRemovedByTheNextWriter) {
     EXPECT_TRUE(fs::exists(dir.file("keep.txt")));
 }
 
+// The processor time this process has used: unlike the time on the clock, it does not grow
+// while the process waits for the processor on a busy machine or for the disk.
+std::chrono::nanoseconds processorTime() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Reading a value of a large file and adding a key to it take little processor time: nothing
+// grows with the square of the number of keys.
 TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
     TempDir dir;
     const std::string file = dir.file("r.reg");
@@ -223,7 +234,7 @@ TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
                    "]\n\"Value\"=\"" + std::string(20, 'x') + "\"\n";
     writeFile(file, content);
     RegistryStore store(file);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = processorTime();
     EXPECT_EQ(store.readValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999", "Value"),
               text(std::string(20, 'x')));
     EXPECT_FALSE(store.createKey(Key));
@@ -232,7 +243,7 @@ TEST(RegistryStoreTest, aLargeFileIsReadAndWrittenQuickly) {
 #else
     const auto limit = std::chrono::seconds(1);
 #endif
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    EXPECT_LT(processorTime() - start, limit);
 }
 
 TEST(RegistryStoreTest, keysExistWithoutValuesAndValuesNeedAKey) {
@@ -395,31 +406,40 @@ TEST(RegistryStoreTest, aWriteAfterAnotherProcesssChangeKeepsThatChange) {
     EXPECT_EQ(store.readValue(Key, "Mine"), text("3"));
 }
 
-// Reads of an unchanged file cost far less than reads that each find a change to parse.
-TEST(RegistryStoreTest, repeatedReadsOfALargeFileParseItOnce) {
+// The settings file is parsed once per process and kept while it is unchanged: reads of an
+// unchanged file, from any store, parse nothing again; a change is parsed once, whether it
+// keeps the file's size or not, and so is this process's own write.
+TEST(RegistryStoreTest, aFileIsParsedOnceAndAgainOnlyWhenItChanges) {
     TempDir dir;
     const std::string file = dir.file("r.reg");
-    std::string content = "Windows Registry Editor Version 5.00\n";
-    for (int i = 0; i < 20000; ++i)
-        content += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key" + std::to_string(i) +
-                   "]\n\"Value\"=\"" + std::to_string(i % 10) + "\"\n";
-    const std::string changed = content.substr(0, content.size() - 3) + "x\"\n";
-    const std::string last = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\Key19999";
-    auto secondsFor = [&](bool change) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20; ++i) {
-            if (change)
-                writeFile(file, i % 2 ? content : changed);
-            EXPECT_EQ(RegistryStore(file).readValue(last, "Value"),
-                      text(change && i % 2 == 0 ? "x" : "9"));
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string header = "Windows Registry Editor Version 5.00\n\n[" + Key + "]\n";
+    writeFile(file, header + "\"Value\"=\"9\"\n");
+    const uint64_t before = RegistryStore::readParseCount();
+    auto parses = [&] { return RegistryStore::readParseCount() - before; };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(RegistryStore(file).readValue(Key, "Value"), text("9"));
+    EXPECT_EQ(parses(), 1u);
+
+    struct Change {
+        std::string content;
+        std::string value;
     };
-    const double changing = secondsFor(true);
-    writeFile(file, content);
-    const double unchanged = secondsFor(false);
-    EXPECT_LT(unchanged, changing / 3)
-        << "unchanged " << unchanged << " s, changing " << changing << " s";
+    const Change changes[] = {{header + "\"Value\"=\"x\"\n", "x"}, // same size
+                              {header + "\"Value\"=\"longer\"\n", "longer"},
+                              {header + "\"Value\"=\"9\"\n", "9"}};
+    uint64_t expected = 1;
+    for (const Change& c : changes) {
+        writeFile(file, c.content);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(RegistryStore(file).readValue(Key, "Value"), text(c.value)) << c.value;
+        EXPECT_EQ(parses(), ++expected) << c.value;
+    }
+
+    RegistryStore store(file);
+    ASSERT_TRUE(store.writeValue(Key, "Value", text("mine")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(store.readValue(Key, "Value"), text("mine"));
+    EXPECT_EQ(parses(), ++expected);
 }
 
 // A link to the settings file (say, into a folder of kept settings) stays a link; the file it
@@ -448,8 +468,8 @@ TEST(RegistryStoreTest, aLinkToTheSettingsFileIsWrittenThrough) {
 namespace {
 
 // A key 32,000 levels deep in 64 KB: reading it, writing a value into it and adding a key
-// below it take time and memory in proportion to the file, in a child whose peak memory the
-// parent reads.
+// below it take processor time and memory in proportion to the file, in a child whose use of
+// both the parent reads.
 TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     TempDir dir;
     const std::string file = dir.file("deep.reg");
@@ -459,7 +479,6 @@ TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     writeFile(file, "Windows Registry Editor Version 5.00\n\n[" + deep + "]\n\"Value\"=\"x\"\n");
     ASSERT_LT(fs::file_size(file), 70000u);
 
-    const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -482,7 +501,8 @@ TEST(RegistryStoreTest, aVeryDeepKeyCostsInProportionToTheFile) {
     int status = 0;
     struct rusage usage {};
     ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0)
         << "the checks that failed in the child, by bit (64: it threw)";
