@@ -3,8 +3,15 @@
 #include "TestSupport.h"
 #include "TtySignal.h"
 
+#include "Errors.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -143,6 +150,41 @@ TEST(ReadWav, aFileWithoutFramesAndAFileCutShortAreReadAsFarAsTheyGo) {
     EXPECT_EQ(text.substr(0, head.size()), head);
 }
 
+// A prompt written into a named pipe is decoded as it comes, in one pass, both at a given rate
+// and when the rate is searched for: the search's samples are kept for the pass after it, and
+// what that pass has left behind is let go (90 seconds of silence are more than it keeps).
+TEST(ReadWav, aPipeIsDecodedInOnePass) {
+    TempDir dir;
+    const std::string first = "ONE PASS OVER A PIPE: " + std::string(30, 'E');
+    const std::string last = "AND THE END";
+    ttysignal::Shape shape;
+    shape.leadSilence = 0;
+    shape.trailSilence = 90;
+    std::vector<float> signal = ttysignal::synthesize(ttysignal::codesFor(first), shape);
+    const std::vector<float> end = ttysignal::synthesize(ttysignal::codesFor(last));
+    signal.insert(signal.end(), end.begin(), end.end());
+    const std::string text = first + last;
+    const std::string file = dir.file("file.wav");
+    writeWithSndfile(file, signal, 8000, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const std::string bytes = testsupport::readFile(file);
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that stops early must fail the test, not end it.
+    ::signal(SIGPIPE, SIG_IGN);
+    for (double rate : {45.45, 0.0}) {
+        std::thread writer([&] {
+            std::ofstream out(fifo, std::ios::binary);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
+        listen::FileFormat format;
+        const listen::Decoded d = listen::decodeFile(fifo, {rate}, format);
+        writer.join();
+        EXPECT_EQ(d.text, text) << rate;
+        EXPECT_EQ(d.rate, 45.45);
+        EXPECT_EQ(format.encoding, "pcm16");
+    }
+}
+
 TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
     TempDir dir;
     auto bytesFile = [&](const std::string& name, const std::string& bytes) {
@@ -169,7 +211,7 @@ TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
         std::string reason;
     };
     const Case cases[] = {
-        {dir.file("missing.wav"), "cannot read the file (No such file or directory)"},
+        {dir.file("missing.wav"), "cannot read the file"},
         {dir.path().string(), "cannot read the file (it is a folder)"},
         {"/dev/zero", "cannot read the file (it is a device)"},
         {bytesFile("text.wav", "HELLO, THIS IS NO WAV FILE\n"), "not a WAV file"},
@@ -187,8 +229,11 @@ TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
         try {
             listen::decodeFile(c.path);
             ADD_FAILURE() << "no error for " << c.path;
-        } catch (const listen::DecodeError& e) {
-            EXPECT_EQ(std::string(e.what()), c.reason + ": " + c.path);
+        } catch (const platform::RuntimeError& e) {
+            // The system's reason, where there is one, follows the file.
+            EXPECT_EQ(e.detail(), c.reason + ": " + c.path +
+                                      (e.systemError() ? " (No such file or directory)" : ""));
+            EXPECT_EQ(e.path(), c.path);
         }
     }
 }
