@@ -88,11 +88,12 @@ Decoded decodeFile(const std::string& path, const DecodeOptions& options, FileFo
     format.encoding = wav::encodingName(file.encoding());
     format.sourceRate = file.rate();
     format.channels = file.channels();
-    // A file at 8000 Hz is read piece by piece as the receiver goes: a long prompt is never
-    // held whole, and a pipe is read once. Another is resampled whole first.
+    // The file is read piece by piece as the receiver goes, resampled on the way at another
+    // rate than 8000 Hz: a long prompt is never held whole, and a pipe is read once.
     if (file.rate() == 8000)
         return decodeSource(file, options);
-    return decode(resampleTo8k(file.readAll(), file.rate()), options);
+    Resampled8k resampled(file, file.rate());
+    return decodeSource(resampled, options);
 }
 
 } // namespace listen

@@ -46,8 +46,8 @@ struct Decoded {
 };
 
 Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options = {});
-// Reads the file as readWav does, and decodes it; a file at 8000 Hz (a pipe too) is read in
-// one pass. Throws platform::RuntimeError.
+// Reads the file as readWav does, and decodes it, reading it (a pipe too) in one pass.
+// Throws platform::RuntimeError.
 Decoded decodeFile(const std::string& path, const DecodeOptions& options = {});
 
 // The file's format as decodeFile found it.
