@@ -1,12 +1,12 @@
 # Test programs for the velloran folders: every *Test.cpp of tests/velloran/FOLDER builds
 # velloran_FOLDER_tests, linked with the folder's library.
 # Tests may reach the settings store (support) to set up what a window reads.
-foreach(folder platform settings tty support translation alphabet construction batch listen)
+foreach(folder platform settings tty wav support translation alphabet construction batch listen)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/velloran/${folder}/*Test.cpp)
   if(NOT sources OR NOT TARGET ${folder})
     message(FATAL_ERROR "velloran/${folder} needs its library and tests in tests/velloran/${folder}")
   endif()
-  velloran_add_test(velloran_${folder}_tests SOURCES ${sources} LIBS ${folder} platform settings tty support)
+  velloran_add_test(velloran_${folder}_tests SOURCES ${sources} LIBS ${folder} platform settings tty wav support)
 endforeach()
 
 # The command line is tested through the program itself.

@@ -2,6 +2,7 @@
 
 #include <sys/file.h>
 
+#include "Errors.h"
 #include "Listen.h"
 #include "ProgramFolder.h"
 
@@ -215,8 +216,8 @@ std::string decodeTty(const std::string& wavPath, const std::string& rate) {
     options.rate = rate == "auto" ? 0 : std::stod(rate);
     try {
         return listen::decodeFile(wavPath, options).text;
-    } catch (const listen::DecodeError& e) {
-        ADD_FAILURE() << e.what();
+    } catch (const platform::RuntimeError& e) {
+        ADD_FAILURE() << e.detail();
         return {};
     }
 }

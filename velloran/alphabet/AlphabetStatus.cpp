@@ -33,10 +33,10 @@ listen::Audio readSegment(const std::string& folder, const std::string& name) {
     const std::string path = platform::resolveFileNoCase(folder + "/" + name);
     try {
         return listen::readWav(path);
-    } catch (const std::exception& e) {
+    } catch (const platform::RuntimeError& e) {
         throw platform::RuntimeError(platform::fileExists(path) ? platform::err::PathFileAccessError
                                                                 : platform::err::FileNotFound,
-                                     e.what());
+                                     e.detail());
     }
 }
 

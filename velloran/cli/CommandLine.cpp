@@ -3,6 +3,7 @@
 #include "AlphabetStatus.h"
 #include "BatchRun.h"
 #include "ConsoleHost.h"
+#include "Errors.h"
 #include "FileBytes.h"
 #include "Listen.h"
 #include "OutputGuard.h"
@@ -562,8 +563,8 @@ int runDecode(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 continue;
             }
             out << (files.size() > 1 ? file + ": " : "") << d.text << "\n";
-        } catch (const listen::DecodeError& e) {
-            err << "velloran: " << e.what() << "\n";
+        } catch (const platform::RuntimeError& e) {
+            err << "velloran: " << e.detail() << "\n";
             status = kExitFailed;
         }
     }

@@ -1,5 +1,6 @@
 #include "ReadBack.h"
 
+#include "Errors.h"
 #include "Listen.h"
 #include "Rates.h"
 #include "Text.h"
@@ -45,6 +46,8 @@ std::optional<std::string> ReadBackReport(const ReadBackCheck& check) {
     std::string decoded;
     try {
         decoded = listen::decodeFile(check.path, options).text;
+    } catch (const platform::RuntimeError& e) {
+        return text::kCannotReadBack + e.detail();
     } catch (const std::exception& e) {
         return text::kCannotReadBack + std::string(e.what());
     }

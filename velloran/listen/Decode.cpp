@@ -2,7 +2,7 @@
 #include "FrameReceiver.h"
 #include "Listen.h"
 #include "Resample.h"
-#include "WavFile.h"
+#include "WavSamples.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,6 +15,9 @@ constexpr size_t kSampleRate = 8000;
 // decide it, or the whole file when it holds fewer.
 constexpr size_t kCharactersToDecide = 20;
 constexpr size_t kFirstSpan = 6 * kSampleRate;
+// The search reads at most this far before it decides: the samples it reads are kept, so
+// that a stream is still read once.
+constexpr size_t kLongestSpan = 16 * kFirstSpan;
 
 struct Choice {
     double rate = kRates[0];
@@ -22,10 +25,12 @@ struct Choice {
     bool whole = false; // the reception covers every sample
 };
 
-// Tries each rate on a growing span from the start until one reads enough characters.
-Choice chooseRate(const SampleSource& samples) {
+// Tries each rate on a growing span from the start until one reads enough characters, or the
+// longest span has been tried.
+Choice chooseRate(wav::SampleSource& samples) {
     for (size_t span = kFirstSpan;; span *= 2) {
-        const size_t to = std::min(span, samples.size());
+        const size_t ready = samples.fill(span + 1);
+        const size_t to = std::min(span, ready);
         Choice best;
         bool first = true;
         for (double rate : kRates) {
@@ -36,21 +41,25 @@ Choice chooseRate(const SampleSource& samples) {
                 first = false;
             }
         }
-        best.whole = to == samples.size();
-        if (best.whole || best.reception.frames.size() >= kCharactersToDecide)
+        best.whole = ready <= span;
+        if (best.whole || best.reception.frames.size() >= kCharactersToDecide ||
+            span >= kLongestSpan)
             return best;
     }
 }
 
-Decoded decodeSource(const SampleSource& samples8k, const DecodeOptions& options) {
+// The last reception reads the samples in one pass, releasing them behind it.
+Decoded decodeSource(wav::SampleSource& samples8k, const DecodeOptions& options) {
+    constexpr size_t kAll = static_cast<size_t>(-1);
     Reception reception;
     double rate = options.rate;
     if (rate > 0) {
-        reception = receive(samples8k, rate);
+        reception = receive(samples8k, rate, 0, kAll, true);
     } else {
         Choice choice = chooseRate(samples8k);
         rate = choice.rate;
-        reception = choice.whole ? std::move(choice.reception) : receive(samples8k, rate);
+        reception =
+            choice.whole ? std::move(choice.reception) : receive(samples8k, rate, 0, kAll, true);
     }
     BaudotPrinter printer(options.unshiftOnSpace);
     for (const Frame& f : reception.frames)
@@ -65,7 +74,8 @@ Decoded decodeSource(const SampleSource& samples8k, const DecodeOptions& options
 } // namespace
 
 Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options) {
-    return decodeSource(VectorSource(samples8k), options);
+    wav::VectorSource source(samples8k);
+    return decodeSource(source, options);
 }
 
 Decoded decodeFile(const std::string& path, const DecodeOptions& options) {
@@ -74,17 +84,16 @@ Decoded decodeFile(const std::string& path, const DecodeOptions& options) {
 }
 
 Decoded decodeFile(const std::string& path, const DecodeOptions& options, FileFormat& format) {
-    const WavFile file(path);
-    format.encoding = file.encoding();
-    format.sourceRate = file.sourceRate();
+    wav::SampleStream file(path);
+    format.encoding = wav::encodingName(file.encoding());
+    format.sourceRate = file.rate();
     format.channels = file.channels();
-    // A file at 8000 Hz is read piece by piece as the receiver goes: a long prompt is never
-    // held whole. Another is resampled whole first.
-    if (file.sourceRate() == 8000)
+    // The file is read piece by piece as the receiver goes, resampled on the way at another
+    // rate than 8000 Hz: a long prompt is never held whole, and a pipe is read once.
+    if (file.rate() == 8000)
         return decodeSource(file, options);
-    std::vector<float> mono(file.size());
-    file.read(0, mono.size(), mono.data());
-    return decode(resampleTo8k(std::move(mono), file.sourceRate()), options);
+    Resampled8k resampled(file, file.rate());
+    return decodeSource(resampled, options);
 }
 
 } // namespace listen

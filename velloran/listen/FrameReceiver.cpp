@@ -19,7 +19,8 @@ double toneFloor(size_t window) {
 
 } // namespace
 
-Reception receive(const SampleSource& samples8k, double rate, size_t from, size_t to) {
+Reception receive(wav::SampleSource& samples8k, double rate, size_t from, size_t to,
+                  bool releasing) {
     Reception result;
     const double bitSamples = kSampleRate / rate;
     // Windows start every few samples: a twentieth of a bit or less at 45.45 and 50 baud, a
@@ -31,14 +32,20 @@ Reception receive(const SampleSource& samples8k, double rate, size_t from, size_
     size_t offsets[kStopBit + 1];
     for (int i = 0; i <= kStopBit; ++i)
         offsets[i] = static_cast<size_t>(std::lround(i * bit));
-    ToneWindows tones(samples8k, stride, blocks);
-    const size_t limit =
-        std::min(to == static_cast<size_t>(-1) ? to : to / stride, tones.windows());
+    ToneWindows tones(samples8k, stride, blocks, releasing);
+    const size_t limit = to == static_cast<size_t>(-1) ? to : to / stride;
     const double floor = toneFloor(tones.samples());
-    // A frame needs its stop bit's window inside the samples.
-    if (limit <= offsets[kStopBit])
-        return result;
-    const size_t lastStart = limit - offsets[kStopBit] - 1;
+    // A frame may start below startLimit: its stop bit's window lies inside the samples read
+    // so far and inside the span. The limit moves on as the samples come.
+    size_t startLimit = 0;
+    auto startsBelow = [&](size_t s) {
+        if (s >= startLimit) {
+            tones.has(s + offsets[kStopBit]); // reads on as far as s needs, or to the end
+            const size_t windows = std::min(limit, tones.windows());
+            startLimit = windows > offsets[kStopBit] ? windows - offsets[kStopBit] : 0;
+        }
+        return startLimit;
+    };
     // From silence the first window already reads as space a whole bit early.
     const size_t search = blocks;
 
@@ -54,7 +61,7 @@ Reception receive(const SampleSource& samples8k, double rate, size_t from, size_
     };
 
     size_t p = from / stride;
-    while (p <= lastStart) {
+    while (p < startsBelow(p)) {
         const BitMeasure trigger = tones.at(p);
         if (difference(trigger) >= 0 || trigger.tone < floor) {
             ++p;
@@ -66,9 +73,9 @@ Reception receive(const SampleSource& samples8k, double rate, size_t from, size_
         // the windows fit the bits.
         double bestScore = -1e30;
         size_t best = p;
-        const size_t end = std::min(lastStart, p + search);
         // The bit before the start bit is mark (a stop bit or the idle line): with it the edge
         // into the start bit fixes the alignment even when the data bits change little.
+        const size_t end = std::min(p + search, startsBelow(p + search) - 1);
         for (size_t s = p; s <= end; ++s) {
             double score = -difference(tones.at(s)) + difference(tones.at(s + offsets[kStopBit]));
             if (s >= offsets[1])

@@ -1,7 +1,7 @@
 // Finds TTY characters at one rate: start bit, five data bits, stop bit.
 #pragma once
 
-#include "SampleSource.h"
+#include "WavSamples.h"
 
 #include <cstddef>
 #include <vector>
@@ -20,8 +20,9 @@ struct Reception {
 };
 
 // Receives the characters of 8000 Hz samples at a rate in bits per second, from sample from up
-// to sample to (the whole of it by default).
-Reception receive(const SampleSource& samples8k, double rate, size_t from = 0,
-                  size_t to = static_cast<size_t>(-1));
+// to sample to (the whole of it by default). With `releasing`, the samples are read in one
+// pass: those the receiver has passed are released.
+Reception receive(wav::SampleSource& samples8k, double rate, size_t from = 0,
+                  size_t to = static_cast<size_t>(-1), bool releasing = false);
 
 } // namespace listen

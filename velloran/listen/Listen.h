@@ -13,24 +13,10 @@
 #include "Rates.h"
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace listen {
-
-// A file that cannot be read as audio; what() is "REASON: PATH".
-class DecodeError : public std::runtime_error {
-  public:
-    DecodeError(const std::string& reason, const std::string& path)
-        : std::runtime_error(reason + ": " + path), reason_(reason), path_(path) {}
-    const std::string& reason() const { return reason_; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string reason_;
-    std::string path_;
-};
 
 struct Audio {
     std::vector<float> samples; // mono, 8000 Hz, full scale 1.0
@@ -42,8 +28,9 @@ struct Audio {
 
 // Reads a RIFF/WAVE file: integer PCM of 8 to 32 bits, float of 32 or 64 bits, µ-law, A-law,
 // also as WAVE_FORMAT_EXTENSIBLE; any sample rate (resampled to 8000 Hz behind a low-pass
-// filter), any number of channels (averaged). A data chunk cut short is read as far as it
-// goes. Throws DecodeError.
+// filter), 1 to 64 channels (averaged). A data chunk cut short is read as far as it goes; a
+// pipe is read as it comes. Throws platform::RuntimeError naming the file ("not a WAV file:
+// PATH").
 Audio readWav(const std::string& path);
 
 // The rates the decoder tries, slowest first: every rate of the one table.
@@ -61,7 +48,8 @@ struct Decoded {
 };
 
 Decoded decode(const std::vector<float>& samples8k, const DecodeOptions& options = {});
-// Reads the file as readWav does, and decodes it. Throws DecodeError.
+// Reads the file as readWav does, and decodes it, reading it (a pipe too) in one pass.
+// Throws platform::RuntimeError.
 Decoded decodeFile(const std::string& path, const DecodeOptions& options = {});
 
 // The file's format as decodeFile found it.

@@ -59,9 +59,20 @@ template <size_t Stride> void sumBlocks(const float* x, size_t k, BlockSums* out
 
 } // namespace
 
-ToneWindows::ToneWindows(const SampleSource& samples, size_t stride, size_t blocks)
+ToneWindows::ToneWindows(wav::SampleSource& samples, size_t stride, size_t blocks, bool releasing)
     : samples_(samples), stride_(std::max<size_t>(stride, 1)), blocks_(std::max<size_t>(blocks, 1)),
-      windows_(samples.size() / stride_ >= blocks_ ? samples.size() / stride_ - blocks_ + 1 : 0) {}
+      releasing_(releasing) {}
+
+// Reads the samples for the windows up to index and a cache's length beyond, so that a stream
+// is asked seldom.
+bool ToneWindows::extend(size_t index) {
+    const size_t want = (index + kCacheWindows + blocks_) * stride_;
+    const size_t ready = samples_.fill(want);
+    ended_ = ready < want;
+    const size_t blocksReady = ready / stride_;
+    windows_ = blocksReady >= blocks_ ? blocksReady - blocks_ + 1 : 0;
+    return true;
+}
 
 BitMeasure ToneWindows::at(size_t index) {
     if (index < cacheStart_ || index >= cacheStart_ + cache_.size()) {
@@ -77,7 +88,12 @@ BitMeasure ToneWindows::at(size_t index) {
 // entering the window and takes away the one leaving it.
 void ToneWindows::fill(size_t from) {
     std::vector<BlockSums>& blocks = blockSums_;
+    has(from + kCacheWindows - 1);
     const size_t end = std::min(windows_, from + kCacheWindows);
+    // The receiver looks back at most a character behind the cache it fills, and a refill
+    // starts a character behind that: two characters back are kept.
+    if (releasing_)
+        samples_.release(from > 16 * blocks_ ? (from - 16 * blocks_) * stride_ : 0);
     const size_t blockCount = end - from + blocks_ - 1;
     blocks.resize(blockCount);
     buffer_.resize(blockCount * stride_);

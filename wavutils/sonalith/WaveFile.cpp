@@ -1,5 +1,6 @@
 #include "WaveFile.h"
 
+#include "WavChunks.h"
 #include "sonalith.h"
 
 #include <cerrno>
@@ -14,96 +15,72 @@ namespace {
 
 // Segment files are a few kilobytes: one read takes them in whole.
 constexpr size_t kFirstRead = WAV_SMALL_FILE_BYTES;
-// Audio leaves the writer in blocks of this size.
-constexpr size_t kWriteBuffer = 64 * 1024;
 
-constexpr uint16_t kTagPcm = 1;
-constexpr uint16_t kTagFloat = 3;
-constexpr uint16_t kTagALaw = 6;
-constexpr uint16_t kTagMuLaw = 7;
-
-uint16_t le16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-
-void put16(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void put32(unsigned char* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
-// libsndfile's subtype for a format chunk's tag and sample width; 0 when not read here.
-int subtypeOf(uint16_t tag, uint16_t bits) {
-    if (tag == kTagPcm) {
-        switch (bits) {
-        case 8:
-            return SF_FORMAT_PCM_U8; // 8-bit WAV audio is unsigned
-        case 16:
-            return SF_FORMAT_PCM_16;
-        case 24:
-            return SF_FORMAT_PCM_24;
-        case 32:
-            return SF_FORMAT_PCM_32;
-        }
-    } else if (tag == kTagFloat) {
-        if (bits == 32)
-            return SF_FORMAT_FLOAT;
-        if (bits == 64)
-            return SF_FORMAT_DOUBLE;
-    } else if (bits == 8 && (tag == kTagMuLaw || tag == kTagALaw)) {
-        return tag == kTagMuLaw ? SF_FORMAT_ULAW : SF_FORMAT_ALAW;
+// libsndfile's subtype for an encoding read here.
+int subtypeOf(wav::SampleEncoding encoding) {
+    switch (encoding) {
+    case wav::SampleEncoding::Pcm8:
+        return SF_FORMAT_PCM_U8; // 8-bit WAV audio is unsigned
+    case wav::SampleEncoding::Pcm16:
+        return SF_FORMAT_PCM_16;
+    case wav::SampleEncoding::Pcm24:
+        return SF_FORMAT_PCM_24;
+    case wav::SampleEncoding::Pcm32:
+        return SF_FORMAT_PCM_32;
+    case wav::SampleEncoding::Float32:
+        return SF_FORMAT_FLOAT;
+    case wav::SampleEncoding::Float64:
+        return SF_FORMAT_DOUBLE;
+    case wav::SampleEncoding::MuLaw:
+        return SF_FORMAT_ULAW;
+    case wav::SampleEncoding::ALaw:
+        return SF_FORMAT_ALAW;
     }
     return 0;
 }
 
-// The format chunk's tag for an encoding written here.
-uint16_t tagOf(int subtype) {
-    switch (subtype) {
-    case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-        return kTagFloat;
-    case SF_FORMAT_ULAW:
-        return kTagMuLaw;
-    case SF_FORMAT_ALAW:
-        return kTagALaw;
-    default:
-        return kTagPcm;
-    }
-}
-
-bool writeAll(int fd, const unsigned char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 } // namespace
 
-WaveSource::~WaveSource() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+// The file's bytes for the chunk walk: its first read from memory, the rest from the file.
+class WaveSource::Bytes : public wav::ByteReader {
+  public:
+    explicit Bytes(const WaveSource& source) : source_(source) {
+        hold(source.head_.data(), source.head_.size());
+    }
+    uint64_t size() const override { return source_.size_; }
+
+  protected:
+    size_t readBeyond(uint64_t offset, size_t count, unsigned char* out) override {
+        const std::vector<unsigned char>& head = source_.head_;
+        if (!source_.fd_) {
+            if (offset >= head.size())
+                return 0;
+            const size_t n = std::min<size_t>(count, head.size() - static_cast<size_t>(offset));
+            std::memcpy(out, head.data() + offset, n);
+            return n;
+        }
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(source_.fd_.get(), out + done, count - done,
+                                      static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // the end, or a read error: the walk sees the file end there
+            done += static_cast<size_t>(n);
+        }
+        return done;
+    }
+
+  private:
+    const WaveSource& source_;
+};
 
 std::unique_ptr<WaveSource> WaveSource::open(const std::string& path, WaveKind& kind) {
     kind = WaveKind::NotWave;
     std::unique_ptr<WaveSource> s(new WaveSource);
-    s->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (s->fd_ < 0)
+    s->fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!s->fd_)
         return nullptr;
     // One read takes a segment file in whole; a short read means the end of the file, which
     // is confirmed below before the file is called damaged.
@@ -112,7 +89,7 @@ std::unique_ptr<WaveSource> WaveSource::open(const std::string& path, WaveKind& 
     static thread_local std::unique_ptr<unsigned char[]> scratch(new unsigned char[kFirstRead]);
     ssize_t n;
     do
-        n = ::read(s->fd_, scratch.get(), kFirstRead);
+        n = ::read(s->fd_.get(), scratch.get(), kFirstRead);
     while (n < 0 && errno == EINTR);
     if (n < 0)
         return nullptr; // a folder, or a read error
@@ -121,88 +98,50 @@ std::unique_ptr<WaveSource> WaveSource::open(const std::string& path, WaveKind& 
     if (s->head_.size() < kFirstRead) {
         kind = s->examine();
         if (kind != WaveKind::Damaged) {
-            ::close(s->fd_);
-            s->fd_ = -1;
+            s->fd_.reset();
             return s;
         }
     }
     struct stat st;
-    if (::fstat(s->fd_, &st) != 0)
+    if (::fstat(s->fd_.get(), &st) != 0)
         return nullptr;
     s->size_ = static_cast<uint64_t>(st.st_size);
     kind = s->examine();
     return s;
 }
 
-bool WaveSource::readAt(uint64_t offset, size_t size, unsigned char* out) const {
-    if (offset + size <= head_.size()) {
-        std::memcpy(out, head_.data() + offset, size);
-        return true;
-    }
-    if (fd_ < 0)
-        return false;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 const unsigned char* WaveSource::inMemory(uint64_t offset, uint64_t size) const {
     return offset + size <= head_.size() ? head_.data() + offset : nullptr;
 }
 
-// Walks the chunks up to the data chunk. A file cut short must not pass as a shorter
-// recording, so a data chunk longer than what follows it makes the file damaged whoever
-// reads it.
+// Walks the chunks up to the data chunk, strictly: a file cut short must not pass as a shorter
+// recording, so a data chunk longer than what follows it makes the file damaged whoever reads
+// it; audio that is not exactly one of the encodings here is left to libsndfile.
 WaveKind WaveSource::examine() {
-    unsigned char riff[12];
-    if (!readAt(0, sizeof riff, riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
+    Bytes bytes(*this);
+    const wav::Layout walk = wav::walkChunks(bytes, wav::Policy::Strict);
+    if (!walk.riff)
         return WaveKind::NotWave;
-    bool haveFormat = false;
-    uint16_t tag = 0, channels = 0, blockAlign = 0, bits = 0;
-    uint32_t rate = 0;
-    uint64_t pos = 12;
-    unsigned char chunk[8];
-    while (pos + 8 <= size_ && readAt(pos, 8, chunk)) {
-        const uint64_t length = le32(chunk + 4);
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16 && !haveFormat) {
-            unsigned char f[16];
-            if (!readAt(pos + 8, sizeof f, f))
-                return WaveKind::Foreign;
-            haveFormat = true;
-            tag = le16(f);
-            channels = le16(f + 2);
-            rate = le32(f + 4);
-            blockAlign = le16(f + 12);
-            bits = le16(f + 14);
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (length > size_ - (pos + 8))
-                return WaveKind::Damaged;
-            const int subtype = subtypeOf(tag, bits);
-            // Only plainly described audio is read here; libsndfile judges the rest, and
-            // an empty data chunk, which it may take for an unfinished recording.
-            if (!haveFormat || subtype == 0 || channels < 1 || channels > 1024 || rate < 1 ||
-                rate > 0x7FFFFFFF || blockAlign != channels * bytesPerSample(subtype) ||
-                length == 0)
-                return WaveKind::Foreign;
-            layout_.subtype = subtype;
-            layout_.channels = channels;
-            layout_.sampleRate = static_cast<int>(rate);
-            layout_.frameBytes = blockAlign;
-            layout_.dataOffset = pos + 8;
-            layout_.frames = length / blockAlign;
-            return WaveKind::Native;
-        }
-        pos += 8 + length + (length & 1);
-    }
-    return WaveKind::Foreign;
+    if (!walk.haveData)
+        return WaveKind::Foreign;
+    if (walk.cutShort)
+        return WaveKind::Damaged;
+    const wav::Format& f = walk.format;
+    const std::optional<wav::SampleEncoding> encoding =
+        walk.haveFormat ? wav::sampleEncoding(f, wav::Policy::Strict) : std::nullopt;
+    // Only plainly described audio is read here; libsndfile judges the rest, and an empty
+    // data chunk, which it may take for an unfinished recording.
+    if (!encoding || f.channels < 1 || f.channels > 1024 || f.rate < 1 || f.rate > 0x7FFFFFFF ||
+        walk.dataBytes == 0)
+        return WaveKind::Foreign;
+    layout_.subtype = subtypeOf(*encoding);
+    layout_.channels = f.channels;
+    layout_.sampleRate = static_cast<int>(f.rate);
+    layout_.frameBytes = f.blockAlign;
+    layout_.extensible = f.extensible();
+    layout_.dataOffset = walk.dataOffset;
+    layout_.frames = walk.dataBytes / f.blockAlign;
+    return WaveKind::Native;
 }
 
 int bytesPerSample(int format) {
@@ -242,127 +181,25 @@ bool writesNatively(int subtype) {
     }
 }
 
-WaveWriter::~WaveWriter() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-std::unique_ptr<WaveWriter> WaveWriter::create(const std::string& path, int sampleRate,
-                                               int channels, int subtype) {
-    const int bytes = bytesPerSample(subtype);
-    if (!writesNatively(subtype) || channels < 1 || channels > 1024 || sampleRate < 1)
-        return nullptr;
-    std::unique_ptr<WaveWriter> w(new WaveWriter);
-    w->fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (w->fd_ < 0)
-        return nullptr;
-    w->subtype_ = subtype;
-    w->frameBytes_ = bytes * channels;
-    // RIFF, a format chunk (with its extension size for any encoding but integer PCM), a fact
-    // chunk for those encodings, and the data chunk's heading.
-    const uint16_t tag = tagOf(subtype);
-    const bool extended = tag != kTagPcm;
-    const uint32_t fmtBytes = extended ? 18 : 16;
-    w->header_ = 12 + 8 + fmtBytes + (extended ? 12 : 0) + 8;
-    w->buffer_.reserve(kWriteBuffer);
-    w->buffer_.resize(w->header_);
-    unsigned char* h = w->buffer_.data();
-    std::memcpy(h, "RIFF\0\0\0\0WAVEfmt ", 16);
-    put32(h + 16, fmtBytes);
-    put16(h + 20, tag);
-    put16(h + 22, static_cast<uint32_t>(channels));
-    put32(h + 24, static_cast<uint32_t>(sampleRate));
-    put32(h + 28, static_cast<uint32_t>(sampleRate) * static_cast<uint32_t>(w->frameBytes_));
-    put16(h + 32, static_cast<uint32_t>(w->frameBytes_));
-    put16(h + 34, static_cast<uint32_t>(bytes * 8));
-    unsigned char* p = h + 20 + fmtBytes;
-    if (extended) {
-        put16(h + 36, 0);
-        std::memcpy(p, "fact\4\0\0\0\0\0\0\0", 12);
-        p += 12;
+wav::SampleEncoding encodingOf(int subtype) {
+    switch (subtype) {
+    case SF_FORMAT_PCM_U8:
+        return wav::SampleEncoding::Pcm8;
+    case SF_FORMAT_PCM_24:
+        return wav::SampleEncoding::Pcm24;
+    case SF_FORMAT_PCM_32:
+        return wav::SampleEncoding::Pcm32;
+    case SF_FORMAT_FLOAT:
+        return wav::SampleEncoding::Float32;
+    case SF_FORMAT_DOUBLE:
+        return wav::SampleEncoding::Float64;
+    case SF_FORMAT_ULAW:
+        return wav::SampleEncoding::MuLaw;
+    case SF_FORMAT_ALAW:
+        return wav::SampleEncoding::ALaw;
+    default:
+        return wav::SampleEncoding::Pcm16;
     }
-    std::memcpy(p, "data\0\0\0\0", 8);
-    return w;
-}
-
-bool WaveWriter::flush() {
-    if (!failed_ && !buffer_.empty() && !writeAll(fd_, buffer_.data(), buffer_.size()))
-        failed_ = true;
-    buffer_.clear();
-    return !failed_;
-}
-
-bool WaveWriter::append(const void* bytes, size_t size) {
-    if (failed_)
-        return false;
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    if (buffer_.size() + size > kWriteBuffer && !flush())
-        return false;
-    if (size >= kWriteBuffer) {
-        if (!writeAll(fd_, p, size))
-            failed_ = true;
-    } else {
-        buffer_.insert(buffer_.end(), p, p + size);
-    }
-    if (!failed_)
-        dataBytes_ += size;
-    return !failed_;
-}
-
-bool WaveWriter::appendFrom(int fd, uint64_t offset, uint64_t size) {
-    if (!flush())
-        return false;
-    off_t in = static_cast<off_t>(offset);
-    uint64_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(fd, &in, fd_, nullptr, left, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // another file system, or no kernel support: copied below
-        left -= static_cast<uint64_t>(n);
-        dataBytes_ += static_cast<uint64_t>(n);
-    }
-    std::vector<unsigned char> block(left > 0 ? kWriteBuffer : 0);
-    while (left > 0) {
-        const size_t want = left < block.size() ? static_cast<size_t>(left) : block.size();
-        const ssize_t n = ::pread(fd, block.data(), want, in);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || !writeAll(fd_, block.data(), static_cast<size_t>(n))) {
-            failed_ = true;
-            return false;
-        }
-        in += n;
-        left -= static_cast<uint64_t>(n);
-        dataBytes_ += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-bool WaveWriter::finish() {
-    // A data chunk of odd length is followed by a pad byte.
-    if ((dataBytes_ & 1) && !failed_) {
-        buffer_.push_back(0);
-    }
-    const bool flushed = flush();
-    bool ok = flushed;
-    if (ok) {
-        const uint64_t riff = header_ - 8 + dataBytes_ + (dataBytes_ & 1);
-        unsigned char sizes[4];
-        put32(sizes, static_cast<uint32_t>(riff));
-        ok = ::pwrite(fd_, sizes, 4, 4) == 4;
-        if (ok && header_ > 44) { // the fact chunk's frame count
-            put32(sizes, static_cast<uint32_t>(dataBytes_ / static_cast<uint64_t>(frameBytes_)));
-            ok = ::pwrite(fd_, sizes, 4, static_cast<off_t>(header_ - 12)) == 4;
-        }
-        put32(sizes, static_cast<uint32_t>(dataBytes_));
-        ok = ok && ::pwrite(fd_, sizes, 4, static_cast<off_t>(header_ - 4)) == 4;
-    }
-    if (::close(fd_) != 0)
-        ok = false;
-    fd_ = -1;
-    return ok;
 }
 
 } // namespace sonalith

@@ -1,6 +1,7 @@
-// RIFF/WAVE files read and written without a codec library: integer PCM of 8, 16, 24 and
-// 32 bits, IEEE float of 32 and 64 bits, little-endian, and the 8-bit G.711 codes (µ-law,
-// A-law) as bytes. Anything else is left to libsndfile.
+// RIFF/WAVE files read natively through the WAV module under its strict policy: integer PCM of
+// 8, 16, 24 and 32 bits, IEEE float of 32 and 64 bits, little-endian, and the 8-bit G.711 codes
+// (µ-law, A-law) as bytes, in the plain or the extensible form when the audio fills its
+// containers. Anything else is left to libsndfile.
 #ifndef WAVUTILS_SONALITH_WAVEFILE_H
 #define WAVUTILS_SONALITH_WAVEFILE_H
 
@@ -9,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "UniqueFd.h"
+#include "WavWriter.h"
 
 namespace sonalith {
 
@@ -27,6 +31,7 @@ struct WaveLayout {
     int channels = 0;
     int sampleRate = 0;
     int frameBytes = 0;
+    bool extensible = false; // the format chunk's extensible form
     uint64_t dataOffset = 0;
     uint64_t frames = 0;
 };
@@ -35,7 +40,7 @@ struct WaveLayout {
 // and its descriptor closed at once; a larger one keeps its descriptor for the audio.
 class WaveSource {
   public:
-    ~WaveSource();
+    ~WaveSource() = default;
     WaveSource(const WaveSource&) = delete;
     WaveSource& operator=(const WaveSource&) = delete;
 
@@ -45,14 +50,14 @@ class WaveSource {
     const WaveLayout& layout() const { return layout_; }
     // The audio bytes at [offset, offset + size) of the file, when they were read in whole.
     const unsigned char* inMemory(uint64_t offset, uint64_t size) const;
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
 
   private:
+    class Bytes;
     WaveSource() = default;
-    bool readAt(uint64_t offset, size_t size, unsigned char* out) const;
     WaveKind examine();
 
-    int fd_ = -1;
+    platform::UniqueFd fd_;
     std::vector<unsigned char> head_; // the file's first bytes
     uint64_t size_ = 0;
     WaveLayout layout_;
@@ -62,40 +67,11 @@ class WaveSource {
 // the others.
 int bytesPerSample(int format);
 
-// True for the encodings WaveWriter writes.
+// True for the encodings the WAV module writes.
 bool writesNatively(int subtype);
 
-// A RIFF/WAVE file being written: a header, then the audio appended through a buffer. The
-// header's sizes are filled in by finish().
-class WaveWriter {
-  public:
-    ~WaveWriter();
-    WaveWriter(const WaveWriter&) = delete;
-    WaveWriter& operator=(const WaveWriter&) = delete;
-
-    // Creates (truncates) the file. Null when it cannot be created or the encoding is not
-    // one of writesNatively's.
-    static std::unique_ptr<WaveWriter> create(const std::string& path, int sampleRate, int channels,
-                                              int subtype);
-
-    bool append(const void* bytes, size_t size);
-    // Appends size bytes of another file from offset, in the kernel where it can.
-    bool appendFrom(int fd, uint64_t offset, uint64_t size);
-    // Writes the header's sizes and closes the file. False when any write failed.
-    bool finish();
-
-  private:
-    WaveWriter() = default;
-    bool flush();
-
-    int fd_ = -1;
-    bool failed_ = false;
-    int subtype_ = 0;
-    int frameBytes_ = 0;
-    uint64_t header_ = 0;
-    uint64_t dataBytes_ = 0;
-    std::vector<unsigned char> buffer_;
-};
+// The WAV module's encoding for such a subtype.
+wav::SampleEncoding encodingOf(int subtype);
 
 } // namespace sonalith
 

@@ -3,6 +3,7 @@
 // between encodings, go through libsndfile, which is loaded only when a file needs it.
 #include "sonalith.h"
 
+#include "Errors.h"
 #include "FileLookup.h"
 #include "Sndfile.h"
 #include "WaveFile.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +19,6 @@
 using sonalith::bytesPerSample;
 using sonalith::WaveKind;
 using sonalith::WaveSource;
-using sonalith::WaveWriter;
 
 struct SonalithWav {
     std::string path;
@@ -26,8 +27,9 @@ struct SonalithWav {
     bool formatKnown = false;
     sf_count_t framesWritten = 0; // of a file being written
 
-    std::unique_ptr<WaveSource> source; // a source read natively
-    std::unique_ptr<WaveWriter> writer; // a destination written natively
+    std::unique_ptr<WaveSource> source;  // a source read natively
+    std::unique_ptr<wav::Writer> writer; // a destination written natively
+    bool writeFailed = false;            // a write to it failed: it cannot be finished
     // libsndfile's handle of a file only it reads or writes, or of a native source opened
     // again to convert its samples.
     SNDFILE* file = nullptr;
@@ -116,11 +118,15 @@ bool copyBytes(HWAV src, HWAV dst, sf_count_t start, sf_count_t frames, Progress
         const sf_count_t n = std::min(block, frames - done);
         const uint64_t at = static_cast<uint64_t>(done) * frameBytes;
         const uint64_t bytes = static_cast<uint64_t>(n) * frameBytes;
-        const bool ok =
-            memory ? dst->writer->append(memory + at, bytes)
-                   : dst->writer->appendFrom(src->source->descriptor(), offset + at, bytes);
-        if (!ok)
+        try {
+            if (memory)
+                dst->writer->append(memory + at, bytes);
+            else
+                dst->writer->appendFrom(src->source->descriptor(), offset + at, bytes, src->path);
+        } catch (const platform::RuntimeError&) {
+            dst->writeFailed = true;
             return false;
+        }
         dst->framesWritten += n;
         done += n;
         progress.at(done);
@@ -144,8 +150,14 @@ sf_count_t sinkRead(void*, sf_count_t, void*) {
 }
 sf_count_t sinkWrite(const void* bytes, sf_count_t count, void* user) {
     HWAV w = static_cast<HWAV>(user);
-    if (count < 0 || !w->writer->append(bytes, static_cast<size_t>(count)))
+    if (count < 0 || w->writeFailed)
         return 0;
+    try {
+        w->writer->append(bytes, static_cast<size_t>(count));
+    } catch (const platform::RuntimeError&) {
+        w->writeFailed = true;
+        return 0;
+    }
     w->sinkPosition += count;
     return count;
 }
@@ -209,7 +221,7 @@ HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int3
             const sonalith::WaveLayout& layout = source->layout();
             w->info.samplerate = layout.sampleRate;
             w->info.channels = layout.channels;
-            w->info.format = SF_FORMAT_WAV | layout.subtype;
+            w->info.format = (layout.extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | layout.subtype;
             w->info.frames = static_cast<sf_count_t>(layout.frames);
             w->formatKnown = true;
             w->source = std::move(source);
@@ -231,7 +243,16 @@ HWAV WavOpen(uint32_t, void*, const char* path, HWAVFORMAT format, int32_t, int3
         w->info.format = SF_FORMAT_WAV | (format->format & SF_FORMAT_SUBMASK);
         const int subtype = format->format & SF_FORMAT_SUBMASK;
         if (sonalith::writesNatively(subtype)) {
-            w->writer = WaveWriter::create(path, format->samplerate, format->channels, subtype);
+            if (format->channels >= 1 && format->channels <= 1024 && format->samplerate >= 1) {
+                platform::UniqueFd fd(
+                    ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+                if (fd)
+                    w->writer = std::make_unique<wav::Writer>(
+                        std::move(fd), path,
+                        wav::WriteFormat{sonalith::encodingOf(subtype),
+                                         static_cast<uint16_t>(format->channels),
+                                         static_cast<uint32_t>(format->samplerate)});
+            }
         } else if (const sonalith::SndfileApi* api = sonalith::sndfile()) {
             if (api->formatCheck(&w->info))
                 w->file = api->open(path, SFM_WRITE, &w->info);
@@ -254,7 +275,7 @@ HWAVFORMAT WavGetFormat(HWAV wav, int32_t) {
 
 int32_t WavCopy(HWAV src, HWAV dst, int32_t start, int32_t length, WavProgressProc progress,
                 int32_t, int32_t) {
-    if (!src || !dst || !src->formatKnown || src->writing || !dst->writing)
+    if (!src || !dst || !src->formatKnown || src->writing || !dst->writing || dst->writeFailed)
         return -1;
     if (src->info.samplerate != dst->info.samplerate || src->info.channels != dst->info.channels)
         return -1;
@@ -311,8 +332,17 @@ int32_t WavClose(HWAV wav) {
         rc = -1;
     if (wav->file && sonalith::sndfile()->close(wav->file) != 0)
         rc = -1;
-    if (wav->writer && !wav->writer->finish())
-        rc = -1;
+    if (wav->writer) {
+        // A destination that lost audio is not finished: its header would vouch for it.
+        try {
+            if (wav->writeFailed)
+                rc = -1;
+            else
+                wav->writer->finish();
+        } catch (const platform::RuntimeError&) {
+            rc = -1;
+        }
+    }
     delete wav;
     return rc;
 }

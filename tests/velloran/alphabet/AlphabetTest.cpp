@@ -167,9 +167,9 @@ struct EncodingCase {
 };
 const EncodingCase kG711[] = {
     {&frmConstructAlphabet::optMuLaw, 7,
-     [](std::int16_t x) { return platform::g711::ulawToLinear(platform::g711::linearToUlaw(x)); }},
+     [](std::int16_t x) { return wav::g711::ulawToLinear(wav::g711::linearToUlaw(x)); }},
     {&frmConstructAlphabet::optALaw, 6,
-     [](std::int16_t x) { return platform::g711::alawToLinear(platform::g711::linearToAlaw(x)); }},
+     [](std::int16_t x) { return wav::g711::alawToLinear(wav::g711::linearToAlaw(x)); }},
 };
 
 // The 16-bit samples as read back from their G.711 codes (libsndfile's 32-bit scale).

@@ -1,10 +1,18 @@
 // Reading WAV files of every encoding a prompt may come in, and the errors that name the file.
 #include "Listen.h"
+#include "Resample.h"
 #include "TestSupport.h"
 #include "TtySignal.h"
 
+#include "Errors.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -143,6 +151,77 @@ TEST(ReadWav, aFileWithoutFramesAndAFileCutShortAreReadAsFarAsTheyGo) {
     EXPECT_EQ(text.substr(0, head.size()), head);
 }
 
+// A prompt written into a named pipe is decoded as it comes, in one pass, both at a given rate
+// and when the rate is searched for, at 8000 Hz and resampled from another rate: the search's
+// samples are kept for the pass after it, and what that pass has left behind is let go (90
+// seconds of silence are more than it keeps).
+TEST(ReadWav, aPipeIsDecodedInOnePass) {
+    TempDir dir;
+    const std::string first = "ONE PASS OVER A PIPE: " + std::string(30, 'E');
+    const std::string last = "AND THE END";
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A reader that stops early must fail the test, not end it.
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int sampleRate : {8000, 16000}) {
+        ttysignal::Shape shape;
+        shape.sampleRate = sampleRate;
+        shape.leadSilence = 0;
+        shape.trailSilence = 90;
+        std::vector<float> signal = ttysignal::synthesize(ttysignal::codesFor(first), shape);
+        shape.leadSilence = 0.1;
+        shape.trailSilence = 0.2;
+        const std::vector<float> end = ttysignal::synthesize(ttysignal::codesFor(last), shape);
+        signal.insert(signal.end(), end.begin(), end.end());
+        const std::string file = dir.file("file.wav");
+        writeWithSndfile(file, signal, sampleRate, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        const std::string bytes = testsupport::readFile(file);
+        for (double rate : {45.45, 0.0}) {
+            std::thread writer([&] {
+                std::ofstream out(fifo, std::ios::binary);
+                out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            });
+            listen::FileFormat format;
+            const listen::Decoded d = listen::decodeFile(fifo, {rate}, format);
+            writer.join();
+            EXPECT_EQ(d.text, first + last) << sampleRate << " Hz, " << rate;
+            EXPECT_EQ(d.rate, 45.45);
+            EXPECT_EQ(format.sourceRate, sampleRate);
+        }
+    }
+}
+
+// The resampling stream gives the whole conversion's samples exactly, read forward in pieces
+// with a look-back while it lets go of what was read; what it let go of cannot be read again.
+TEST(ReadWav, theResamplingStreamMatchesTheWholeConversion) {
+    for (int rate : {11025, 44100, 48000}) {
+        std::vector<float> input(static_cast<size_t>(rate) * 70); // 70 s: more than it keeps
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(i)) +
+                                          0.25 * std::sin(1.3 * static_cast<double>(i)));
+        const std::vector<float> whole = listen::resampleTo8k(input, rate);
+        wav::VectorSource source(input);
+        listen::Resampled8k stream(source, rate);
+        std::vector<float> read;
+        std::vector<float> piece;
+        for (size_t at = 0;;) {
+            const size_t ready = stream.fill(at + 4000);
+            if (ready == at)
+                break;
+            const size_t from = at >= 500 ? at - 500 : 0;
+            piece.resize(ready - from);
+            stream.read(from, piece.size(), piece.data());
+            read.insert(read.end(), piece.begin() + static_cast<std::ptrdiff_t>(at - from),
+                        piece.end());
+            stream.release(from);
+            at = ready;
+        }
+        EXPECT_EQ(read, whole) << rate;
+        float sample;
+        EXPECT_THROW(stream.read(0, 1, &sample), std::logic_error) << rate;
+    }
+}
+
 TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
     TempDir dir;
     auto bytesFile = [&](const std::string& name, const std::string& bytes) {
@@ -169,7 +248,7 @@ TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
         std::string reason;
     };
     const Case cases[] = {
-        {dir.file("missing.wav"), "cannot read the file (No such file or directory)"},
+        {dir.file("missing.wav"), "cannot read the file"},
         {dir.path().string(), "cannot read the file (it is a folder)"},
         {"/dev/zero", "cannot read the file (it is a device)"},
         {bytesFile("text.wav", "HELLO, THIS IS NO WAV FILE\n"), "not a WAV file"},
@@ -187,8 +266,11 @@ TEST(ReadWav, errorsSayWhatFailedAndNameTheFile) {
         try {
             listen::decodeFile(c.path);
             ADD_FAILURE() << "no error for " << c.path;
-        } catch (const listen::DecodeError& e) {
-            EXPECT_EQ(std::string(e.what()), c.reason + ": " + c.path);
+        } catch (const platform::RuntimeError& e) {
+            // The system's reason, where there is one, follows the file.
+            EXPECT_EQ(e.detail(), c.reason + ": " + c.path +
+                                      (e.systemError() ? " (No such file or directory)" : ""));
+            EXPECT_EQ(e.path(), c.path);
         }
     }
 }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace platform::g711 {
+namespace wav::g711 {
 
 std::uint8_t linearToUlaw(std::int16_t sample);
 std::int16_t ulawToLinear(std::uint8_t code);
@@ -17,4 +17,4 @@ std::int16_t ulawToLinear(std::uint8_t code);
 std::uint8_t linearToAlaw(std::int16_t sample);
 std::int16_t alawToLinear(std::uint8_t code);
 
-} // namespace platform::g711
+} // namespace wav::g711

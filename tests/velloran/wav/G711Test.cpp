@@ -6,7 +6,7 @@
 
 #include <sndfile.h>
 
-using namespace platform::g711;
+using namespace wav::g711;
 using namespace testsupport;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "G711.h"
 
-namespace platform::g711 {
+namespace wav::g711 {
 namespace {
 
 // The segment of a magnitude: 0 up to firstTop, one more for each doubling above it; 8 is
@@ -66,4 +66,4 @@ std::int16_t alawToLinear(std::uint8_t code) {
     return static_cast<std::int16_t>(plain & 0x80 ? magnitude : -magnitude);
 }
 
-} // namespace platform::g711
+} // namespace wav::g711
