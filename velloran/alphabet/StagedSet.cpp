@@ -19,14 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The error a user sees for errno e on path: "Permission denied: /path".
+// The error a user sees for errno e on path: "Permission denied: /path (Read-only file system)".
 platform::RuntimeError errorAt(int e, const std::string& path) {
-    const platform::RuntimeError plain = platform::errorFromErrno(e);
-    return platform::RuntimeError(plain.number(), plain.description() + ": " + path);
+    return platform::errorFromErrno(e, path);
 }
 
 platform::RuntimeError withPath(const platform::RuntimeError& e, const std::string& path) {
-    return platform::RuntimeError(e.number(), e.description() + ": " + path);
+    return platform::errorAt(e, path);
 }
 
 std::string readBytes(const std::string& path) {

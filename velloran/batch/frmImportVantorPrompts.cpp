@@ -54,7 +54,7 @@ std::string configuredRoot() {
 constexpr off_t kMaxPromptIniBytes = 16 * 1024 * 1024;
 
 std::string reasonOf(int e) {
-    return std::error_code(e, std::generic_category()).message();
+    return platform::systemReason(e);
 }
 
 // A prompt.ini's bytes, or why they could not be read. Only a regular file is read (a link to
@@ -365,7 +365,7 @@ void frmImportVantorPrompts::scanFolder(const std::string& folder, bool top) {
     const bool missingTree =
         top && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory);
     if (ec && !missingTree)
-        reportUnreadable("Folder", ec.message(), folder);
+        reportUnreadable("Folder", reasonOf(ec.value()), folder);
     // Every subfolder before the folder's own prompts.
     for (const std::string& sub : subfolders)
         scanFolder(sub, false);
@@ -457,8 +457,10 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
                 if (counted)
                     return;
                 ++run_.failed;
-                logError("(error) Prompt [" + name + "] not built: " + e.description() + ": " +
-                         output);
+                // The file the error names, else the recording; then the system's reason.
+                const platform::RuntimeError shown(e.number(), e.description(), e.systemError(),
+                                                   e.path().empty() ? output : e.path());
+                logError("(error) Prompt [" + name + "] not built: " + shown.detail());
             },
             [&] {
                 const PromptResult result = BuildPrompt(main_, output, section.text);

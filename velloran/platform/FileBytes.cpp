@@ -16,11 +16,12 @@ RuntimeError fileError(const std::string& path, int e) {
         std::error_code ec;
         auto folder = std::filesystem::path(path).parent_path();
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-            return makeError(err::PathNotFound);
+            return RuntimeError(err::PathNotFound, errorDescription(err::PathNotFound), e, path);
     }
     if (e == EISDIR)
-        return makeError(err::PathFileAccessError);
-    return errorFromErrno(e);
+        return RuntimeError(err::PathFileAccessError, errorDescription(err::PathFileAccessError), e,
+                            path);
+    return errorFromErrno(e, path);
 }
 
 int readAllBytes(int fd, std::string& out) {

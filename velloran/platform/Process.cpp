@@ -108,8 +108,7 @@ pid_t spawn(const std::vector<std::string>& argv, WindowStyle style, int outputF
         throw makeError(err::FileNotFound);
     if (rc != 0) {
         // "Permission denied" and the like name the program that could not start.
-        const RuntimeError e = errorFromErrno(rc);
-        throw RuntimeError(e.number(), e.description() + ": " + argv[0]);
+        throw errorFromErrno(rc, argv[0]);
     }
     return pid;
 }
@@ -279,7 +278,8 @@ void startDetached(const std::vector<std::string>& argv) {
 }
 
 int runHidden(const std::vector<std::string>& argv) {
-    HiddenChild child{startProcess(argv, WindowStyle::Hidden), -1};
+    HiddenChild child;
+    child.pid = startProcess(argv, WindowStyle::Hidden);
     return awaitHidden(child).exitStatus;
 }
 

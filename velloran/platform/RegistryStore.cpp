@@ -527,13 +527,13 @@ bool readText(const std::string& path, std::string& text, FileStamp& stamp) {
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
-        throw errorFromErrno(errno);
+        throw errorFromErrno(errno, path);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
-        throw errorFromErrno(errno);
+        throw errorFromErrno(errno, path);
     if (const int e = readAllBytes(fd.get(), text))
-        throw errorFromErrno(e);
+        throw errorFromErrno(e, path);
     stamp = FileStamp(st);
     return true;
 }
@@ -637,11 +637,11 @@ template <typename Change> void modify(const std::string& path, Change change) {
     // to the file it names.
     std::string file = path;
     if (const int e = followLinks(file))
-        throw errorFromErrno(e);
+        throw errorFromErrno(e, path);
     std::error_code ec;
     fs::create_directories(folderOf(file), ec);
     if (ec)
-        throw errorFromErrno(ec.value());
+        throw errorFromErrno(ec.value(), folderOf(file));
     // The lock lives on a file of its own: the registry file is replaced on every write, so
     // a lock on it would be a lock on a file that is about to go away.
     const std::string lockPath = file + ".lock";
@@ -663,7 +663,7 @@ template <typename Change> void modify(const std::string& path, Change change) {
     cache().forget(path);
     // Written whole and made durable: a crash leaves the old file or the new one.
     if (const int e = replaceFile(file, format(doc), {.sync = true}))
-        throw errorFromErrno(e);
+        throw errorFromErrno(e, file);
 }
 
 } // namespace

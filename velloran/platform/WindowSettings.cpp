@@ -25,7 +25,7 @@ void writeWindowGeometry(const std::string& window, const std::vector<uint8_t>& 
         store.createKey(settings::kWindowsKey);
         store.writeValue(settings::kWindowsKey, window, RegistryData{kBinary, geometry});
     } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), e.description() + ": " + store.path());
+        throw errorAt(e, store.path());
     }
 }
 

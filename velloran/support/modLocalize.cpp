@@ -230,7 +230,7 @@ int32_t UserDefaultLanguageId() {
 
 void InitalizeLanguages(forms::Host& host) {
     auto report = [&host](const platform::RuntimeError& e) {
-        host.messageBox("Error in InitalizeLanguages: " + e.description());
+        host.messageBox("Error in InitalizeLanguages: " + e.detail());
     };
 
     platform::runStep(report, [] {

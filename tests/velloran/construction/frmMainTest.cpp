@@ -442,10 +442,12 @@ TEST_F(FrmMainTest, clipboardCopyOfEmptyAndMissingFiles) {
     auto box = [](const std::string& error) {
         return "(error):" + error + " in procedure myCopyWavToClipboard of Form frmMain";
     };
-    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{box("53 (File not found)"),
-                                                             box("52 (Bad file name or number)"),
-                                                             box("52 (Bad file name or number)"),
-                                                             box("9 (Subscript out of range)")}));
+    EXPECT_EQ(
+        host.messageTexts(),
+        (std::vector<std::string>{
+            box("53 (File not found: " + dir.file("missing.wav") + " (No such file or directory))"),
+            box("52 (Bad file name or number)"), box("52 (Bad file name or number)"),
+            box("9 (Subscript out of range)")}));
     ASSERT_EQ(host.clipboardWaves.size(), 2u);
     EXPECT_TRUE(host.clipboardWaves[1].empty());
 }

@@ -61,7 +61,7 @@ TEST(Process, programThatDoesNotExistIsFileNotFound) {
         platform::startProcess({dir.file("plain")}, platform::WindowStyle::Hidden);
         FAIL() << "started a file that is not executable";
     } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.description(), "Permission denied: " + dir.file("plain"));
+        EXPECT_EQ(e.detail(), "Permission denied: " + dir.file("plain") + " (Permission denied)");
     }
 }
 
