@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "ReplaceFile.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,16 +81,15 @@ int copyBytes(int source, int destination) {
 }
 
 // A regular file opened for reading, never waiting on a FIFO; its status in st.
-int openRegular(const std::string& path, struct stat& st, int& fd) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+int openRegular(const std::string& path, struct stat& st, platform::UniqueFd& fd) {
+    platform::UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened)
         return errno;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(fd);
-        fd = -1;
-        return e;
-    }
+    if (::fstat(opened.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    fd = std::move(opened);
     return 0;
 }
 
@@ -295,18 +295,20 @@ PromptBackup::PromptBackup(const std::string& folder, const std::string& root,
 
 std::string PromptBackup::appendLine(const std::string& line) {
     const std::string text = line + "\n";
-    const int fd = ::open(manifestPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
+    platform::UniqueFd fd(::open(manifestPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd)
         return reasonOf(errno) + ": " + manifestPath();
     int e = 0;
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const ssize_t n = ::write(fd.get(), text.data(), text.size());
     if (n < 0)
         e = errno;
     else if (static_cast<size_t>(n) != text.size())
         e = ENOSPC;
-    else if (::fsync(fd) != 0)
+    else if (::fsync(fd.get()) != 0)
         e = errno;
-    ::close(fd);
+    // The line was written: a failure its close reports is the save's failure too.
+    if (fd.close() != 0 && !e)
+        e = errno;
     return e ? reasonOf(e) + ": " + manifestPath() : std::string();
 }
 
@@ -328,7 +330,7 @@ std::string PromptBackup::save(const std::string& path) {
         listed_.insert(rel);
         return {};
     }
-    int fd = -1;
+    platform::UniqueFd fd;
     if (const int e = openRegular(path, st, fd))
         return (e == EINVAL || e == ELOOP ? std::string("not a regular file") : reasonOf(e)) +
                ": " + path;
@@ -336,8 +338,8 @@ std::string PromptBackup::save(const std::string& path) {
     const std::string copy = folder_ + "/" + rel;
     std::error_code ec;
     fs::create_directories(fs::path(copy).parent_path(), ec);
-    int e = ec ? ec.value() : copyFile(fd, copy, meta);
-    ::close(fd);
+    const int e = ec ? ec.value() : copyFile(fd.get(), copy, meta);
+    fd.reset();
     if (e)
         return reasonOf(e) + ": " + copy;
     std::ostringstream line;
@@ -373,15 +375,15 @@ RestoreReport RestorePromptBackup(const std::string& folderGiven) {
         }
         const std::string copy = (fs::path(folder) / entry.relative).string();
         struct stat st {};
-        int fd = -1;
+        platform::UniqueFd fd;
         int e = openRegular(copy, st, fd);
         if (e) {
             report.failures.push_back("cannot restore " + target + ": the saved copy " + copy +
                                       ": " + (e == EINVAL ? "not a regular file" : reasonOf(e)));
             continue;
         }
-        e = copyFile(fd, target, entry.meta);
-        ::close(fd);
+        e = copyFile(fd.get(), target, entry.meta);
+        fd.reset();
         if (e) {
             report.failures.push_back("cannot restore " + target + ": " + reasonOf(e));
             continue;

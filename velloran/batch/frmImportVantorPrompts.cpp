@@ -11,6 +11,7 @@
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "UniqueFd.h"
 #include "WorkingFolderLock.h"
 #include "modLocalize.h"
 
@@ -67,11 +68,12 @@ struct IniBytes {
 
 IniBytes readPromptIniBytes(const std::string& path) {
     IniBytes result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
         result.failure = reasonOf(errno);
         return result;
     }
+    const int fd = file.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         result.failure = reasonOf(errno);
@@ -86,7 +88,6 @@ IniBytes readPromptIniBytes(const std::string& path) {
     else if (const int e =
                  platform::readAllBytes(fd, result.bytes, static_cast<size_t>(kMaxPromptIniBytes)))
         result.failure = e == EFBIG ? "larger than 16 MB" : reasonOf(e);
-    ::close(fd);
     if (!result.failure.empty())
         result.bytes.clear();
     return result;

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "TextFile.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,14 +55,15 @@ int readAllBytes(int fd, std::string& out, size_t limit) {
 }
 
 std::string readFileBytes(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         throw fileError(path, errno);
     std::string bytes;
     struct stat st {};
-    const int failure =
-        (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ? EISDIR : readAllBytes(fd, bytes);
-    ::close(fd);
+    const int failure = (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+                            ? EISDIR
+                            : readAllBytes(fd.get(), bytes);
+    fd.reset();
     if (failure)
         throw fileError(path, failure);
     return bytes;

@@ -236,7 +236,7 @@ TEST(Process, aStopRequestEndsAHiddenRunAndItsOutputIsRead) {
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.signal, SIGTERM);
     EXPECT_EQ(output, "started\n");
-    EXPECT_EQ(child.output, -1);
+    EXPECT_FALSE(child.output); // the pipe was closed at the end
     EXPECT_EQ(zombieChildren(), 0);
 }
 
