@@ -270,7 +270,7 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
         const std::string& diag = form->txtDiag.Text;
         const bool reported =
             diag.find("(error):70 (Permission denied: " + out +
-                      ") in procedure "
+                      " (Operation not permitted)) in procedure "
                       "cmdConstructWavFromString_Click of Form frmMain\r\n") != std::string::npos;
         // The final run went on: segjoin replaced the file, which the folder allows.
         const bool finalRunTried = form->commandLine().find(out) != std::string::npos &&
