@@ -1,6 +1,7 @@
 #include "ProfileFile.h"
 
 #include "ReplaceFile.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -158,14 +159,14 @@ std::string traceSettingsPath() {
 }
 
 bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return false;
     std::string text;
     char block[4096];
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
+        const ssize_t n = ::read(fd.get(), block, sizeof block);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -174,7 +175,6 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
             break;
         text.append(block, static_cast<size_t>(n));
     }
-    ::close(fd);
     if (!ok)
         return false;
     size_t start = 0;

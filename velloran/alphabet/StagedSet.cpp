@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "FileBytes.h"
 #include "ReplaceFile.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,14 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The error a user sees for errno e on path: "Permission denied: /path".
+// The error a user sees for errno e on path: "Permission denied: /path (Read-only file system)".
 platform::RuntimeError errorAt(int e, const std::string& path) {
-    const platform::RuntimeError plain = platform::errorFromErrno(e);
-    return platform::RuntimeError(plain.number(), plain.description() + ": " + path);
+    return platform::errorFromErrno(e, path);
 }
 
 platform::RuntimeError withPath(const platform::RuntimeError& e, const std::string& path) {
-    return platform::RuntimeError(e.number(), e.description() + ": " + path);
+    return platform::errorAt(e, path);
 }
 
 std::string readBytes(const std::string& path) {
@@ -39,13 +39,13 @@ std::string readBytes(const std::string& path) {
 
 // Writes a file that does not exist yet.
 void writeNew(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd)
         throw errorAt(errno, path);
     size_t done = 0;
     int e = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -54,7 +54,7 @@ void writeNew(const std::string& path, const std::string& bytes) {
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 && !e)
+    if (fd.close() != 0 && !e)
         e = errno;
     if (e)
         throw errorAt(e, path);

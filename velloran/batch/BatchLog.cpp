@@ -5,10 +5,10 @@
 namespace batch {
 namespace {
 
-// A failed open, write or close says why and on which file ("Permission denied: PATH"): the
-// user sees it in a box that names no other.
+// A failed open, write or close says on which file and why ("Disk full: PATH (No space left
+// on device)"): the user sees it in a box that names no other.
 platform::RuntimeError logError(const platform::RuntimeError& e, const std::string& path) {
-    return platform::RuntimeError(e.number(), e.description() + ": " + path);
+    return platform::errorAt(e, path);
 }
 
 platform::TextFileWriter createLog(const std::string& path) {

@@ -49,13 +49,9 @@ void OpenBatchLog(const std::string& logName) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
         if (isReadOnlyFile(path))
-            throw platform::RuntimeError(
-                platform::err::PathFileAccessError,
-                platform::errorDescription(platform::err::PathFileAccessError) + ": " + path);
-        if (::unlink(path.c_str()) != 0) {
-            const platform::RuntimeError e = platform::errorFromErrno(errno);
-            throw platform::RuntimeError(e.number(), e.description() + ": " + path);
-        }
+            throw platform::errorAt(platform::makeError(platform::err::PathFileAccessError), path);
+        if (::unlink(path.c_str()) != 0)
+            throw platform::errorFromErrno(errno, path);
     }
     batchLog() = std::make_unique<BatchLog>(path);
     nBatchLogFile = batchLog().get();

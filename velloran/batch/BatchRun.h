@@ -74,11 +74,12 @@ PromptResult BuildPrompt(construction::frmMain& main, const std::string& outputP
 void CompletionOffer(forms::Host& host);
 
 // One step of either importer's Create Prompts: a failure is shown in a box, "Error in
-// cmdCreatePrompts:" and its description, and the run goes on with its next step.
+// cmdCreatePrompts:" and its description (with its file and the system's reason where it has
+// them), and the run goes on with its next step.
 template <typename Work> void CreatePromptsStep(forms::Host& host, Work&& work) {
     platform::runStep(
         [&host](const platform::RuntimeError& e) {
-            host.messageBox(text::kCreatePromptsError + e.description());
+            host.messageBox(text::kCreatePromptsError + e.detail());
         },
         work);
 }

@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "ReplaceFile.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,17 @@ namespace fs = std::filesystem;
 const char kHeader[] = "velloran prompt backup 1";
 
 std::string reasonOf(int e) {
-    return std::error_code(e, std::generic_category()).message();
+    return platform::systemReason(e);
+}
+
+// A backup folder or manifest that cannot be used; the text names it and says why.
+platform::RuntimeError backupError(const std::string& text) {
+    return platform::RuntimeError(platform::err::PathFileAccessError, text);
+}
+
+// The same for a system call that failed on path: the text, the path and the system's reason.
+platform::RuntimeError backupError(const std::string& text, int e, const std::string& path) {
+    return platform::RuntimeError(platform::errorFromErrno(e).number(), text, e, path);
 }
 
 // True when path lies inside folder or is folder itself; both absolute and canonical.
@@ -70,16 +81,15 @@ int copyBytes(int source, int destination) {
 }
 
 // A regular file opened for reading, never waiting on a FIFO; its status in st.
-int openRegular(const std::string& path, struct stat& st, int& fd) {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+int openRegular(const std::string& path, struct stat& st, platform::UniqueFd& fd) {
+    platform::UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened)
         return errno;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = S_ISREG(st.st_mode) ? errno : EINVAL;
-        ::close(fd);
-        fd = -1;
-        return e;
-    }
+    if (::fstat(opened.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    fd = std::move(opened);
     return 0;
 }
 
@@ -144,21 +154,23 @@ struct Manifest {
     std::vector<Entry> entries;
 };
 
-// Reads the manifest; false when there is none. Throws BackupError when it cannot be read or
-// is not a manifest.
+// Reads the manifest; false when there is none. Throws when it cannot be read or is not a
+// manifest.
 bool readManifest(const std::string& path, Manifest& manifest) {
     std::string bytes;
     try {
         bytes = platform::readFileBytes(path);
-    } catch (const std::exception&) {
+    } catch (const platform::RuntimeError& e) {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(path, ec)))
             return false;
-        throw BackupError("cannot read the backup manifest " + path);
+        if (e.systemError() != 0)
+            throw backupError("cannot read the backup manifest", e.systemError(), path);
+        throw backupError("cannot read the backup manifest " + path);
     }
     std::istringstream in(bytes);
     std::string line;
-    auto bad = [&] { return BackupError("not a backup manifest: " + path); };
+    auto bad = [&] { return backupError("not a backup manifest: " + path); };
     if (!std::getline(in, line) || line != kHeader)
         throw bad();
     if (!std::getline(in, line) || line.rfind("root ", 0) != 0)
@@ -238,7 +250,7 @@ void requireTrusted(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0)
         return; // a missing manifest is reported as such
     if ((st.st_uid != ::geteuid() && st.st_uid != 0) || (st.st_mode & (S_IWGRP | S_IWOTH)))
-        throw BackupError("the backup " + path +
+        throw backupError("the backup " + path +
                           " can be changed by another user; restore refused (make it yours "
                           "and writable by you alone)");
 }
@@ -252,24 +264,24 @@ PromptBackup::PromptBackup(const std::string& folder, const std::string& root,
         folder_.pop_back();
     const fs::path where = canonicalOf(folder_);
     if (where == canonicalOf(root))
-        throw BackupError("the backup folder " + folder_ + " is the product's root");
+        throw backupError("the backup folder " + folder_ + " is the product's root");
     for (const std::string& tree : trees)
         if (isWithin(where, canonicalOf(tree)))
-            throw BackupError("the backup folder " + folder_ + " lies inside the prompt tree " +
+            throw backupError("the backup folder " + folder_ + " lies inside the prompt tree " +
                               tree + " that it backs up");
     std::error_code ec;
     // A new backup folder is private: it holds copies of the recordings, and what its
     // manifest says is what a restore writes.
     const bool made = fs::create_directories(folder_, ec);
     if (ec)
-        throw BackupError("cannot make the backup folder " + folder_ + ": " + ec.message());
+        throw backupError("cannot make the backup folder", ec.value(), folder_);
     if (made)
         ::chmod(folder_.c_str(), 0700);
     requireTrusted(folder_);
     Manifest manifest;
     if (readManifest(manifestPath(), manifest)) {
         if (manifest.root != root_)
-            throw BackupError("the backup folder " + folder_ + " holds a backup of " +
+            throw backupError("the backup folder " + folder_ + " holds a backup of " +
                               manifest.root + ", not of " + root_);
         for (const Entry& e : manifest.entries)
             listed_.insert(e.relative);
@@ -277,25 +289,26 @@ PromptBackup::PromptBackup(const std::string& folder, const std::string& root,
     }
     const std::string header = std::string(kHeader) + "\nroot " + EscapeManifestPath(root_) + "\n";
     if (const int e = platform::replaceFile(manifestPath(), header, {true, false}))
-        throw BackupError("cannot write the backup manifest " + manifestPath() + ": " +
-                          reasonOf(e));
+        throw backupError("cannot write the backup manifest", e, manifestPath());
     ::chmod(manifestPath().c_str(), 0600);
 }
 
 std::string PromptBackup::appendLine(const std::string& line) {
     const std::string text = line + "\n";
-    const int fd = ::open(manifestPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
+    platform::UniqueFd fd(::open(manifestPath().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd)
         return reasonOf(errno) + ": " + manifestPath();
     int e = 0;
-    const ssize_t n = ::write(fd, text.data(), text.size());
+    const ssize_t n = ::write(fd.get(), text.data(), text.size());
     if (n < 0)
         e = errno;
     else if (static_cast<size_t>(n) != text.size())
         e = ENOSPC;
-    else if (::fsync(fd) != 0)
+    else if (::fsync(fd.get()) != 0)
         e = errno;
-    ::close(fd);
+    // The line was written: a failure its close reports is the save's failure too.
+    if (fd.close() != 0 && !e)
+        e = errno;
     return e ? reasonOf(e) + ": " + manifestPath() : std::string();
 }
 
@@ -317,7 +330,7 @@ std::string PromptBackup::save(const std::string& path) {
         listed_.insert(rel);
         return {};
     }
-    int fd = -1;
+    platform::UniqueFd fd;
     if (const int e = openRegular(path, st, fd))
         return (e == EINVAL || e == ELOOP ? std::string("not a regular file") : reasonOf(e)) +
                ": " + path;
@@ -325,8 +338,8 @@ std::string PromptBackup::save(const std::string& path) {
     const std::string copy = folder_ + "/" + rel;
     std::error_code ec;
     fs::create_directories(fs::path(copy).parent_path(), ec);
-    int e = ec ? ec.value() : copyFile(fd, copy, meta);
-    ::close(fd);
+    const int e = ec ? ec.value() : copyFile(fd.get(), copy, meta);
+    fd.reset();
     if (e)
         return reasonOf(e) + ": " + copy;
     std::ostringstream line;
@@ -347,7 +360,7 @@ RestoreReport RestorePromptBackup(const std::string& folderGiven) {
     requireTrusted(manifestPath);
     Manifest manifest;
     if (!readManifest(manifestPath, manifest))
-        throw BackupError("no backup manifest in " + folder + " (" + manifestPath + ")");
+        throw backupError("no backup manifest in " + folder + " (" + manifestPath + ")");
     RestoreReport report;
     for (const Entry& entry : manifest.entries) {
         const std::string target = manifest.root + entry.relative;
@@ -362,15 +375,15 @@ RestoreReport RestorePromptBackup(const std::string& folderGiven) {
         }
         const std::string copy = (fs::path(folder) / entry.relative).string();
         struct stat st {};
-        int fd = -1;
+        platform::UniqueFd fd;
         int e = openRegular(copy, st, fd);
         if (e) {
             report.failures.push_back("cannot restore " + target + ": the saved copy " + copy +
                                       ": " + (e == EINVAL ? "not a regular file" : reasonOf(e)));
             continue;
         }
-        e = copyFile(fd, target, entry.meta);
-        ::close(fd);
+        e = copyFile(fd.get(), target, entry.meta);
+        fd.reset();
         if (e) {
             report.failures.push_back("cannot restore " + target + ": " + reasonOf(e));
             continue;

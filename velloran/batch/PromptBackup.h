@@ -13,17 +13,13 @@
 //   created RELATIVE/PATH
 #pragma once
 
+#include "Errors.h"
+
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace batch {
-
-// A backup folder that cannot be used; the message names the folder and the reason.
-struct BackupError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 class PromptBackup {
   public:
@@ -31,7 +27,8 @@ class PromptBackup {
 
     // Opens the backup folder for the product's root (absolute, ending in "/"), making it when
     // missing. Refuses a folder that lies inside one of the trees the conversion walks (or is
-    // the root itself), and one that holds the backup of another root.
+    // the root itself), and one that holds the backup of another root: a platform::RuntimeError
+    // whose message names the folder and the reason.
     PromptBackup(const std::string& folder, const std::string& root,
                  const std::vector<std::string>& trees);
 
@@ -59,8 +56,8 @@ struct RestoreReport {
 };
 
 // Puts every original of the backup back (bytes, mode, times, and owner and group where the
-// system allows it) and removes the files the conversion created. Throws BackupError when the
-// manifest cannot be read.
+// system allows it) and removes the files the conversion created. Throws platform::RuntimeError
+// when the manifest cannot be read.
 RestoreReport RestorePromptBackup(const std::string& folder);
 
 // The manifest's escaping of a path, and its reverse; exposed for the tests.

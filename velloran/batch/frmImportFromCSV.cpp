@@ -11,6 +11,7 @@
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "UniqueFd.h"
 #include "WorkingFolderLock.h"
 
 #include <algorithm>
@@ -226,10 +227,11 @@ bool frmImportFromCSV::bIsLegalFileName(const std::string& name) {
         return true; // a regular file, or a link to one or to nothing
     // Exclusive and without following a link: the probe can only ever make a new file, and
     // only a file it made itself is deleted again.
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    platform::UniqueFd probe(
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!probe)
         return errno == EEXIST;
-    ::close(fd);
+    probe.reset();
     ::unlink(name.c_str());
     return true;
 }

@@ -11,6 +11,7 @@
 #include "Step.h"
 #include "Text.h"
 #include "TextFile.h"
+#include "UniqueFd.h"
 #include "WorkingFolderLock.h"
 #include "modLocalize.h"
 
@@ -54,7 +55,7 @@ std::string configuredRoot() {
 constexpr off_t kMaxPromptIniBytes = 16 * 1024 * 1024;
 
 std::string reasonOf(int e) {
-    return std::error_code(e, std::generic_category()).message();
+    return platform::systemReason(e);
 }
 
 // A prompt.ini's bytes, or why they could not be read. Only a regular file is read (a link to
@@ -67,11 +68,12 @@ struct IniBytes {
 
 IniBytes readPromptIniBytes(const std::string& path) {
     IniBytes result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
         result.failure = reasonOf(errno);
         return result;
     }
+    const int fd = file.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         result.failure = reasonOf(errno);
@@ -86,7 +88,6 @@ IniBytes readPromptIniBytes(const std::string& path) {
     else if (const int e =
                  platform::readAllBytes(fd, result.bytes, static_cast<size_t>(kMaxPromptIniBytes)))
         result.failure = e == EFBIG ? "larger than 16 MB" : reasonOf(e);
-    ::close(fd);
     if (!result.failure.empty())
         result.bytes.clear();
     return result;
@@ -356,7 +357,7 @@ void frmImportVantorPrompts::scanFolder(const std::string& folder, bool top) {
     const bool missingTree =
         top && (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory);
     if (ec && !missingTree)
-        reportUnreadable("Folder", ec.message(), folder);
+        reportUnreadable("Folder", reasonOf(ec.value()), folder);
     // Every subfolder before the folder's own prompts.
     for (const std::string& sub : subfolders)
         scanFolder(sub, false);
@@ -448,8 +449,10 @@ void frmImportVantorPrompts::ConvertPromptIni(const std::string& folder) {
                 if (counted)
                     return;
                 ++run_.failed;
-                logError("(error) Prompt [" + name + "] not built: " + e.description() + ": " +
-                         output);
+                // The file the error names, else the recording; then the system's reason.
+                const platform::RuntimeError shown(e.number(), e.description(), e.systemError(),
+                                                   e.path().empty() ? output : e.path());
+                logError("(error) Prompt [" + name + "] not built: " + shown.detail());
             },
             [&] {
                 const PromptResult result = BuildPrompt(main_, output, section.text);

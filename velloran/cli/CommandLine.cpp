@@ -54,6 +54,14 @@ std::string asInputText(const std::string& raw) {
     return out;
 }
 
+// Why a file that a message already names could not be used: the catalogue's description, and
+// the system's reason where a system call failed ("File not found (No such file or directory)").
+std::string whyNot(const platform::RuntimeError& e) {
+    return e.systemError() != 0
+               ? e.description() + " (" + platform::systemReason(e.systemError()) + ")"
+               : e.description();
+}
+
 // The bytes of --text-file: the named file, or standard input for "-". A failure names the
 // file, and a folder is called one.
 std::string readTextFile(const std::string& path, int inputFd) {
@@ -61,7 +69,7 @@ std::string readTextFile(const std::string& path, int inputFd) {
         std::string bytes;
         if (const int e = platform::readAllBytes(inputFd, bytes))
             throw std::runtime_error("cannot read the text from standard input: " +
-                                     platform::errorFromErrno(e).description());
+                                     whyNot(platform::errorFromErrno(e)));
         return bytes;
     }
     try {
@@ -70,7 +78,7 @@ std::string readTextFile(const std::string& path, int inputFd) {
         std::error_code ec;
         throw std::runtime_error(
             "cannot read the text file " + path + ": " +
-            (std::filesystem::is_directory(path, ec) ? "it is a folder" : e.description()));
+            (std::filesystem::is_directory(path, ec) ? "it is a folder" : whyNot(e)));
     }
 }
 
@@ -93,7 +101,7 @@ bool haveWorkingFolder(std::ostream& err) {
         platform::workingFolder();
         return true;
     } catch (const platform::RuntimeError& e) {
-        err << "velloran: " << e.description() << "\n";
+        err << "velloran: " << e.detail() << "\n";
         return false;
     }
 }
@@ -183,7 +191,7 @@ int runBuild(const std::vector<std::string>& args, int inputFd, std::ostream& ou
     if (!output.empty()) {
         if (const std::optional<platform::RuntimeError> refusal =
                 construction::outputRefusal(output)) {
-            err << "velloran: " << refusal->description() << "\n";
+            err << "velloran: " << refusal->detail() << "\n";
             return kExitFailed;
         }
     }
@@ -216,7 +224,7 @@ int printAlphabetStatus(std::ostream& out, std::ostream& err) {
         out << alphabet::StatusLine(status) << "\n";
         return status.rate ? kExitOk : kExitFailed;
     } catch (const platform::RuntimeError& e) {
-        err << "velloran: the alphabet cannot be read: " << e.description() << "\n";
+        err << "velloran: the alphabet cannot be read: " << e.detail() << "\n";
         return kExitFailed;
     }
 }
@@ -319,7 +327,7 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
     if (standardInput) {
         if (const int e = platform::readAllBytes(inputFd, bytes)) {
             err << "velloran: cannot read the CSV file from standard input ("
-                << platform::errorFromErrno(e).description() << ")\n";
+                << whyNot(platform::errorFromErrno(e)) << ")\n";
             return kExitFailed;
         }
     } else {
@@ -328,7 +336,7 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
         } catch (const platform::RuntimeError& e) {
             std::error_code ec;
             err << "velloran: cannot read the CSV file " << csvPath << " ("
-                << (std::filesystem::is_directory(csvPath, ec) ? "it is a folder" : e.description())
+                << (std::filesystem::is_directory(csvPath, ec) ? "it is a folder" : whyNot(e))
                 << ")\n";
             return kExitFailed;
         }
@@ -480,7 +488,7 @@ int runVantorPrompts(const std::vector<std::string>& args, std::ostream& out, st
             backup.emplace(
                 backupFolder, form.root(),
                 std::vector<std::string>{form.txtPromptPath.Text, form.defaultConfigurationPath()});
-        } catch (const batch::BackupError& e) {
+        } catch (const platform::RuntimeError& e) {
             err << "velloran: " << e.what() << "\n";
             return kExitFailed;
         }

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "FileBytes.h"
 #include "Step.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,30 +22,29 @@ void frmMain::myCopyWavToClipboard(const std::string& path) {
             work);
     };
 
-    int fd = -1;
+    platform::UniqueFd fd;
     std::string buffer; // the file's bytes as read, never decoded
     size_t length = 0;
     bool haveBuffer = false;
     std::vector<unsigned char> block;
 
     step([&] {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd)
             throw platform::fileError(path, errno);
     });
     step([&] {
-        if (fd < 0)
+        if (!fd)
             throw platform::makeError(platform::err::BadFileNameOrNumber);
-        if (const int e = platform::readAllBytes(fd, buffer))
+        if (const int e = platform::readAllBytes(fd.get(), buffer))
             throw platform::fileError(path, e);
         haveBuffer = true;
     });
     step([&] {
-        if (fd < 0)
+        if (!fd)
             throw platform::makeError(platform::err::BadFileNameOrNumber);
         length = buffer.size();
-        ::close(fd);
-        fd = -1;
+        fd.reset();
     });
     step([&] { block.assign(length, 0); });
     step([&] {
@@ -54,8 +54,6 @@ void frmMain::myCopyWavToClipboard(const std::string& path) {
         std::copy(buffer.begin(), buffer.end(), block.begin());
     });
     step([&] { host_.setClipboardWave(block); });
-    if (fd >= 0)
-        ::close(fd);
 }
 
 } // namespace construction

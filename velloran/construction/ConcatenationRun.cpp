@@ -37,7 +37,7 @@ void makeWritable(const std::string& path) {
         if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
             throw platform::RuntimeError(
                 platform::err::PermissionDenied,
-                platform::errorDescription(platform::err::PermissionDenied) + ": " + path);
+                platform::errorDescription(platform::err::PermissionDenied), errno, path);
     }
 }
 

@@ -122,7 +122,7 @@ void frmMain::keepSetting(const std::function<void()>& write) {
     try {
         write();
     } catch (const platform::RuntimeError& e) {
-        host_.messageBox(text::kSettingNotKept + e.description());
+        host_.messageBox(text::kSettingNotKept + e.detail());
     }
 }
 
@@ -151,7 +151,7 @@ void frmMain::ShowAlphabetStatus() {
         if (!status.rate)
             alphabetProblem_ = alphabet::RateCaption(status);
     } catch (const platform::RuntimeError& e) {
-        alphabetProblem_ = "unknown (" + e.description() + ")";
+        alphabetProblem_ = "unknown (" + e.detail() + ")";
     }
     showAlphabetCaption();
 }
@@ -211,7 +211,7 @@ std::string frmMain::constructErrorReport(const platform::RuntimeError& e) {
 
 void frmMain::reportConstructError(const platform::RuntimeError& e) {
     if (!outcome_.failed)
-        outcome_.firstError = e.description();
+        outcome_.firstError = e.detail();
     outcome_.failed = true;
     // The report is the last resort: when it cannot be written either (a batch log that could
     // not be opened), the construction still goes on with its next step.

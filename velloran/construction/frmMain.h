@@ -93,7 +93,7 @@ class frmMain : public forms::Form {
         bool failed = false;    // a step or a segjoin run failed
         bool skipped = false;   // the dictionary vetoed the text
         bool built = false;     // the last segjoin run built the output file
-        std::string firstError; // the description of the first failed step
+        std::string firstError; // what the first failed step reported, with its file
         // Verifying: what the built file is read back against, once it is built.
         std::optional<ReadBackCheck> readBack;
         // Verifying: characters were not sent, or a TTY reads something else; the first line

@@ -6,20 +6,27 @@
 
 namespace platform {
 
+namespace {
+std::string detailOf(const std::string& description, int systemError, const std::string& path) {
+    std::string text = description;
+    if (!path.empty())
+        text += ": " + path;
+    if (systemError != 0)
+        text += " (" + systemReason(systemError) + ")";
+    return text;
+}
+} // namespace
+
 RuntimeError::RuntimeError(int number, std::string description)
     : std::runtime_error(description), number_(number), description_(std::move(description)) {}
 
+// what() is the whole detail, so that a caller that reports any exception names the file too.
 RuntimeError::RuntimeError(int number, std::string description, int systemError, std::string path)
-    : std::runtime_error(description), number_(number), description_(std::move(description)),
-      systemError_(systemError), path_(std::move(path)) {}
+    : std::runtime_error(detailOf(description, systemError, path)), number_(number),
+      description_(std::move(description)), systemError_(systemError), path_(std::move(path)) {}
 
 std::string RuntimeError::detail() const {
-    std::string text = description_;
-    if (!path_.empty())
-        text += ": " + path_;
-    if (systemError_ != 0)
-        text += " (" + systemReason(systemError_) + ")";
-    return text;
+    return detailOf(description_, systemError_, path_);
 }
 
 std::string systemReason(int errnoValue) {
@@ -82,9 +89,16 @@ RuntimeError errorFromErrno(int e, std::string path) {
     return RuntimeError(number, errorDescription(number), e, std::move(path));
 }
 
+RuntimeError errorAt(const RuntimeError& e, const std::string& path) {
+    return RuntimeError(e.number(), e.description(), e.systemError(),
+                        e.path().empty() ? path : e.path());
+}
+
 std::string errorReport(const RuntimeError& e, const std::string& procedure,
                         const std::string& form) {
-    return "(error):" + std::to_string(e.number()) + " (" + e.description() + ") in procedure " +
+    // The file and the system's reason follow the description inside the parentheses, so that
+    // the line still starts "(error):61 (Disk full" for those who read it.
+    return "(error):" + std::to_string(e.number()) + " (" + e.detail() + ") in procedure " +
            procedure + " of Form " + form;
 }
 

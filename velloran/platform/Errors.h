@@ -61,7 +61,11 @@ RuntimeError makeError(int number);
 // when given, the path it failed on.
 RuntimeError errorFromErrno(int errnoValue, std::string path = {});
 
-// "(error):53 (File not found) in procedure NAME of Form FORM"
+// The same error about path, when it names no file of its own.
+RuntimeError errorAt(const RuntimeError& e, const std::string& path);
+
+// "(error):53 (File not found) in procedure NAME of Form FORM"; with the file and, where a
+// system call failed, its reason: "(error):61 (Disk full: FILE (No space left on device)) ...".
 std::string errorReport(const RuntimeError& e, const std::string& procedure,
                         const std::string& form);
 

@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "TextFile.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,11 +17,12 @@ RuntimeError fileError(const std::string& path, int e) {
         std::error_code ec;
         auto folder = std::filesystem::path(path).parent_path();
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
-            return makeError(err::PathNotFound);
+            return RuntimeError(err::PathNotFound, errorDescription(err::PathNotFound), e, path);
     }
     if (e == EISDIR)
-        return makeError(err::PathFileAccessError);
-    return errorFromErrno(e);
+        return RuntimeError(err::PathFileAccessError, errorDescription(err::PathFileAccessError), e,
+                            path);
+    return errorFromErrno(e, path);
 }
 
 int readAllBytes(int fd, std::string& out) {
@@ -53,14 +55,15 @@ int readAllBytes(int fd, std::string& out, size_t limit) {
 }
 
 std::string readFileBytes(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
         throw fileError(path, errno);
     std::string bytes;
     struct stat st {};
-    const int failure =
-        (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ? EISDIR : readAllBytes(fd, bytes);
-    ::close(fd);
+    const int failure = (::fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode))
+                            ? EISDIR
+                            : readAllBytes(fd.get(), bytes);
+    fd.reset();
     if (failure)
         throw fileError(path, failure);
     return bytes;

@@ -50,7 +50,7 @@ std::vector<std::string> GetTokens(std::string line, const std::string& delimite
         platform::runStep(
             [&diag](const platform::RuntimeError& e) {
                 if (diag)
-                    diag("(error) in GetTokens function: " + e.description() +
+                    diag("(error) in GetTokens function: " + e.detail() +
                          " number=" + std::to_string(e.number()));
             },
             body);

@@ -108,8 +108,7 @@ pid_t spawn(const std::vector<std::string>& argv, WindowStyle style, int outputF
         throw makeError(err::FileNotFound);
     if (rc != 0) {
         // "Permission denied" and the like name the program that could not start.
-        const RuntimeError e = errorFromErrno(rc);
-        throw RuntimeError(e.number(), e.description() + ": " + argv[0]);
+        throw errorFromErrno(rc, argv[0]);
     }
     return pid;
 }
@@ -170,18 +169,13 @@ HiddenChild startHiddenCaptured(const std::vector<std::string>& argv) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw errorFromErrno(errno);
-    // The child's end blocks, as a standard output normally does.
-    ::fcntl(fds[1], F_SETFL, 0);
     HiddenChild child;
-    try {
-        child.pid = spawn(argv, WindowStyle::Hidden, fds[1]);
-    } catch (...) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw;
-    }
-    ::close(fds[1]);
-    child.output = fds[0];
+    child.output.reset(fds[0]);
+    // The child's end, which this process no longer needs once the child has it.
+    const UniqueFd childEnd(fds[1]);
+    // The child's end blocks, as a standard output normally does.
+    ::fcntl(childEnd.get(), F_SETFL, 0);
+    child.pid = spawn(argv, WindowStyle::Hidden, childEnd.get());
     return child;
 }
 
@@ -190,7 +184,7 @@ HiddenOutcome awaitHidden(HiddenChild& child,
     char buffer[4096];
     auto drain = [&] {
         for (;;) {
-            const ssize_t n = child.output < 0 ? 0 : ::read(child.output, buffer, sizeof buffer);
+            const ssize_t n = child.output ? ::read(child.output.get(), buffer, sizeof buffer) : 0;
             if (n > 0) {
                 if (onOutput)
                     onOutput(std::string_view(buffer, static_cast<size_t>(n)));
@@ -198,10 +192,8 @@ HiddenOutcome awaitHidden(HiddenChild& child,
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n == 0 && child.output >= 0) { // the end of the output
-                ::close(child.output);
-                child.output = -1;
-            }
+            if (n == 0) // the end of the output
+                child.output.reset();
             return;
         }
     };
@@ -216,9 +208,9 @@ HiddenOutcome awaitHidden(HiddenChild& child,
             stopped = ended = true;
             break;
         }
-        if (child.output >= 0) {
+        if (child.output) {
             struct pollfd p {
-                child.output, POLLIN, 0
+                child.output.get(), POLLIN, 0
             };
             ::poll(&p, 1, 50);
             drain();
@@ -228,10 +220,7 @@ HiddenOutcome awaitHidden(HiddenChild& child,
         }
     }
     drain();
-    if (child.output >= 0) {
-        ::close(child.output);
-        child.output = -1;
-    }
+    child.output.reset();
     child.pid = -1;
     HiddenOutcome outcome = outcomeOf(status);
     outcome.stopped = stopped;
@@ -248,7 +237,8 @@ void startDetached(const std::vector<std::string>& argv) {
 }
 
 int runHidden(const std::vector<std::string>& argv) {
-    HiddenChild child{startProcess(argv, WindowStyle::Hidden), -1};
+    HiddenChild child;
+    child.pid = startProcess(argv, WindowStyle::Hidden);
     return awaitHidden(child).exitStatus;
 }
 

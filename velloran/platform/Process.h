@@ -1,6 +1,8 @@
 // Starting programs from an argument vector (never through a shell) and waiting for them.
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,7 +28,7 @@ pid_t startProcess(const std::vector<std::string>& argv, WindowStyle style);
 // owned by the caller until awaitHidden closes it).
 struct HiddenChild {
     pid_t pid = -1;
-    int output = -1;
+    UniqueFd output;
 };
 HiddenChild startHiddenCaptured(const std::vector<std::string>& argv);
 

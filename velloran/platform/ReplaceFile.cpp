@@ -70,14 +70,15 @@ bool looksLikeTemporary(const std::string& name) {
 // -1 with errno on failure; EEXIST when something stands at path.
 int createLocked(const std::string& path, mode_t mode) {
     const std::string folder = folderPrefix(path);
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    if (fd >= 0) {
-        ::flock(fd, LOCK_EX);
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    UniqueFd unnamed(
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    if (unnamed) {
+        ::flock(unnamed.get(), LOCK_EX);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return fd;
+            return unnamed.release();
         const int e = errno;
-        ::close(fd);
+        unnamed.reset();
         errno = e;
         if (e == EEXIST || e == ENOSPC || e == EDQUOT || e == EACCES)
             return -1;
@@ -85,7 +86,7 @@ int createLocked(const std::string& path, mode_t mode) {
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return -1;
     }
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0)
         ::flock(fd, LOCK_EX);
     return fd;
@@ -137,12 +138,10 @@ int copyBytes(int from, int to, off_t size) {
 // Makes the folder's new entry durable.
 void syncFolder(const std::string& path) {
     const std::string prefix = folderPrefix(path);
-    const int fd =
-        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const UniqueFd folder(
+        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder)
+        ::fsync(folder.get());
 }
 
 bool writableByMe(const std::string& path) {
@@ -175,19 +174,16 @@ std::string temporaryNamedAfter(const std::string& destination) {
 }
 
 bool removeIfAbandoned(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
         return false;
     struct stat held, named;
-    bool removed = false;
     // Holding the lock, this is the only process that may remove the file; the name is
     // checked to still be that file (another remover may have put a new writer's file there).
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-        named.st_ino == held.st_ino)
-        removed = ::unlink(path.c_str()) == 0;
-    ::close(fd);
-    return removed;
+    return ::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
+           ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+           ::unlink(path.c_str()) == 0;
 }
 
 int removeAbandonedTemporaries(const std::string& folder) {
@@ -223,15 +219,16 @@ FileReplacement::FileReplacement(const std::string& destination, ReplaceOptions 
     // A new file gets the mode the umask (and the folder's default ACL) gives; a replacement
     // stays private until it takes the old file's mode.
     const mode_t mode = hadFile_ ? 0600 : 0666;
-    if ((fd_ = makeTemporary(mode)) >= 0)
+    fd_.reset(makeTemporary(mode));
+    if (fd_)
         return;
     error_ = errno;
     temporary_.clear();
     // The folder takes no new name, but the file takes writes: it is overwritten in place.
     if (error_ == EACCES && hadFile_ && writableByMe(destination_)) {
-        fd_ = makeInTemporaryFolder(baseName(destination_), ".", temporary_);
-        error_ = fd_ < 0 ? errno : 0;
-        inPlace_ = fd_ >= 0;
+        fd_.reset(makeInTemporaryFolder(baseName(destination_), ".", temporary_));
+        error_ = fd_ ? 0 : errno;
+        inPlace_ = static_cast<bool>(fd_);
     }
 }
 
@@ -265,25 +262,24 @@ FileReplacement::~FileReplacement() {
     // Removed while still locked: no other process may take the name meanwhile.
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
-    if (fd_ >= 0)
-        ::close(fd_);
+    fd_.reset();
 }
 
 void FileReplacement::applyOwnerAndMode() {
     struct stat now;
-    if (!hadFile_ || ::fstat(fd_, &now) != 0)
+    if (!hadFile_ || ::fstat(fd_.get(), &now) != 0)
         return;
     // Root may give the file to anyone; another user may give it to a group of theirs only.
     // What the system refuses is left as it is.
     if (now.st_uid != old_.st_uid || now.st_gid != old_.st_gid) {
         if (::geteuid() == 0)
-            (void)!::fchown(fd_, old_.st_uid, old_.st_gid);
+            (void)!::fchown(fd_.get(), old_.st_uid, old_.st_gid);
         else if (now.st_gid != old_.st_gid)
-            (void)!::fchown(fd_, static_cast<uid_t>(-1), old_.st_gid);
+            (void)!::fchown(fd_.get(), static_cast<uid_t>(-1), old_.st_gid);
     }
     // After the owner: a change of owner clears the set-id bits. A file system without
     // modes (FAT) may refuse; the file is written all the same.
-    (void)!::fchmod(fd_, old_.st_mode & 07777);
+    (void)!::fchmod(fd_.get(), old_.st_mode & 07777);
 }
 
 int FileReplacement::commit() {
@@ -291,29 +287,27 @@ int FileReplacement::commit() {
         return error_;
     int e = 0;
     if (inPlace_) {
-        e = copyInPlace(fd_);
-        if (::close(fd_) != 0 && !e)
+        e = copyInPlace(fd_.get());
+        if (fd_.close() != 0 && !e)
             e = errno;
-        fd_ = -1;
     } else {
         applyOwnerAndMode();
-        if (options_.sync && ::fsync(fd_) != 0)
+        if (options_.sync && ::fsync(fd_.get()) != 0)
             e = errno;
         // The lock stays held through a second descriptor until the temporary's name is gone.
-        const int lock = ::dup(fd_);
+        UniqueFd lock(::dup(fd_.get()));
         // Closed before the rename: a late write error must stop it.
-        if (::close(fd_) != 0 && !e)
+        if (fd_.close() != 0 && !e)
             e = errno;
-        fd_ = lock;
+        fd_ = std::move(lock);
         if (!e && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
             e = errno;
             // A folder that refuses the rename (a sticky one, with another user's file) may
             // still let the file itself be overwritten.
             if ((e == EACCES || e == EPERM) && hadFile_ && writableByMe(destination_)) {
-                const int source = ::open(temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-                e = source < 0 ? errno : copyInPlace(source);
-                if (source >= 0)
-                    ::close(source);
+                const UniqueFd source(
+                    ::open(temporary_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+                e = source ? copyInPlace(source.get()) : errno;
             }
         } else if (!e) {
             temporary_.clear(); // it is the destination now
@@ -324,9 +318,7 @@ int FileReplacement::commit() {
     if (!temporary_.empty())
         ::unlink(temporary_.c_str());
     temporary_.clear();
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     error_ = e ? e : EALREADY; // a replacement commits once
     return e;
 }
@@ -334,9 +326,10 @@ int FileReplacement::commit() {
 // Overwrites the destination with the source's bytes. The original is kept in the temporary
 // folder first and copied back if the overwrite fails part-way.
 int FileReplacement::copyInPlace(int source) {
-    const int dest = ::open(destination_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (dest < 0)
+    UniqueFd destFd(::open(destination_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!destFd)
         return errno;
+    const int dest = destFd.get();
     int e = 0;
     struct stat from, to;
     if (::fstat(source, &from) != 0 || ::fstat(dest, &to) != 0)
@@ -353,11 +346,11 @@ int FileReplacement::copyInPlace(int source) {
             e = ENOSPC;
     }
     std::string kept;
-    int keptFd = -1;
-    if (!e && (keptFd = makeInTemporaryFolder(baseName(destination_), ".orig.", kept)) < 0)
+    UniqueFd keptFd;
+    if (!e && !(keptFd = UniqueFd(makeInTemporaryFolder(baseName(destination_), ".orig.", kept))))
         e = errno;
-    if (!e && (e = copyBytes(dest, keptFd, to.st_size)) == 0 && options_.sync &&
-        ::fsync(keptFd) != 0)
+    if (!e && (e = copyBytes(dest, keptFd.get(), to.st_size)) == 0 && options_.sync &&
+        ::fsync(keptFd.get()) != 0)
         e = errno;
     // Up to here the destination is untouched.
     const bool started = !e;
@@ -369,17 +362,17 @@ int FileReplacement::copyInPlace(int source) {
             e = errno;
     }
     if (started && e) {
-        const bool restored = copyBytes(keptFd, dest, to.st_size) == 0 &&
+        const bool restored = copyBytes(keptFd.get(), dest, to.st_size) == 0 &&
                               ::ftruncate(dest, to.st_size) == 0 &&
                               (!options_.sync || ::fsync(dest) == 0);
         if (!restored)
             keptOriginal_ = kept; // the only whole copy left: never removed
     }
-    if (keptFd >= 0)
-        ::close(keptFd);
+    keptFd.reset();
     if (!kept.empty() && keptOriginal_.empty())
         ::unlink(kept.c_str());
-    if (::close(dest) != 0 && !e)
+    // The destination was written: its close may report what the writes could not.
+    if (destFd.close() != 0 && !e)
         e = errno;
     return e;
 }

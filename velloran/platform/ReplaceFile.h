@@ -16,6 +16,8 @@
 // and libgrellon links nothing of velloran.
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -47,7 +49,7 @@ class FileReplacement {
     // Where the new contents go, by name or through descriptor() (open for reading and
     // writing); empty and -1 when error() is set.
     const std::string& temporaryPath() const { return temporary_; }
-    int descriptor() const { return fd_; }
+    int descriptor() const { return fd_.get(); }
     // The file that is replaced: the destination, or the target of its links when followed.
     const std::string& destination() const { return destination_; }
 
@@ -67,7 +69,7 @@ class FileReplacement {
     std::string temporary_;
     std::string keptOriginal_;
     ReplaceOptions options_;
-    int fd_ = -1; // the temporary, as it was created
+    UniqueFd fd_; // the temporary, as it was created
     int error_ = 0;
     bool hadFile_ = false; // a regular file stood at the destination: old_ says what it was
     struct stat old_ {};

@@ -5,6 +5,7 @@
 #include "Errors.h"
 
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <system_error>
 
@@ -17,6 +18,8 @@ template <typename Report, typename Body> void runStep(Report&& report, Body&& b
         report(e);
     } catch (const std::bad_alloc&) {
         report(makeError(err::OutOfMemory));
+    } catch (const std::filesystem::filesystem_error& e) {
+        report(errorFromErrno(e.code().value(), e.path1().string()));
     } catch (const std::system_error& e) {
         report(errorFromErrno(e.code().value()));
     } catch (const std::exception&) {

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -45,7 +44,7 @@ RuntimeError folderError(const std::string& folder, int number, const std::strin
 }
 
 RuntimeError folderError(const std::string& folder, int e, const std::string& path = {}) {
-    return folderError(folder, errorFromErrno(e).number(), std::strerror(e),
+    return folderError(folder, errorFromErrno(e).number(), systemReason(e),
                        path.empty() ? folder : path);
 }
 
@@ -101,7 +100,9 @@ std::string copyInstalled(const std::string& folder, const std::string& from,
     try {
         bytes = readFileBytes(from);
     } catch (const RuntimeError& e) {
-        throw folderError(folder, e.number(), e.description(), from);
+        throw folderError(folder, e.number(),
+                          e.systemError() != 0 ? systemReason(e.systemError()) : e.description(),
+                          from);
     }
     if (int e = replaceFile(to, bytes))
         throw folderError(folder, e, to);

@@ -1,6 +1,7 @@
 #include "WorkingFolderLock.h"
 
 #include "Errors.h"
+#include "UniqueFd.h"
 #include "WorkingFolder.h"
 
 #include <cerrno>
@@ -11,51 +12,81 @@
 namespace platform {
 namespace {
 
-// The process holds one lock however deeply runs nest (a batch runs constructions).
-int g_depth = 0;
-int g_fd = -1;
+// The process's one lock on its working folder, however deeply runs nest (a batch runs
+// constructions): the first entry takes it, the last exit lets it go.
+class ProcessLock {
+  public:
+    void enter(const std::function<void(const std::string&)>& waiting) {
+        if (depth_++ > 0)
+            return;
+        try {
+            take(waiting);
+        } catch (...) {
+            // A caller's notice that throws leaves no lock and no depth behind.
+            depth_ = 0;
+            folder_.reset();
+            throw;
+        }
+    }
+
+    void leave() {
+        if (--depth_ == 0)
+            folder_.reset(); // closing the descriptor releases the lock
+    }
+
+    // The descriptor that holds the lock while a run is inside; -1 otherwise.
+    int descriptor() const { return depth_ > 0 ? folder_.get() : -1; }
+
+  private:
+    void take(const std::function<void(const std::string&)>& waiting) {
+        std::string folder;
+        try {
+            folder = workingFolder();
+        } catch (const RuntimeError&) {
+            return; // a folder that cannot be used is reported by the step that uses it
+        }
+        // The folder itself is locked, so that a folder the user cannot write is no obstacle.
+        folder_.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder_)
+            return;
+        if (::flock(folder_.get(), LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK) {
+            folder_.reset(); // the folder cannot be locked at all: not waited for
+            return;
+        }
+        // Polled rather than blocked on, so that the caller's window repaints meanwhile.
+        for (;;) {
+            if (waiting)
+                waiting(folder);
+            ::usleep(100 * 1000);
+            if (::flock(folder_.get(), LOCK_EX | LOCK_NB) == 0 ||
+                (errno != EWOULDBLOCK && errno != EINTR))
+                return;
+        }
+    }
+
+    int depth_ = 0;
+    UniqueFd folder_;
+};
+
+ProcessLock& processLock() {
+    static ProcessLock lock;
+    return lock;
+}
 
 } // namespace
 
 WorkingFolderLock::WorkingFolderLock(const std::function<void(const std::string&)>& waiting) {
-    if (g_depth++ > 0)
-        return;
-    std::string folder;
-    try {
-        folder = workingFolder();
-    } catch (const RuntimeError&) {
-        return; // a folder that cannot be used is reported by the step that uses it
-    }
-    // The folder itself is locked, so that a folder the user cannot write is no obstacle.
-    g_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (g_fd < 0)
-        return;
-    if (::flock(g_fd, LOCK_EX | LOCK_NB) == 0)
-        return;
-    if (errno != EWOULDBLOCK) {
-        ::close(g_fd); // the folder cannot be locked at all: not waited for
-        g_fd = -1;
-        return;
-    }
-    // Polled rather than blocked on, so that the caller's window repaints meanwhile.
-    for (;;) {
-        if (waiting)
-            waiting(folder);
-        ::usleep(100 * 1000);
-        if (::flock(g_fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
-            return;
-    }
+    processLock().enter(waiting);
 }
 
 WorkingFolderLock::~WorkingFolderLock() {
-    if (--g_depth > 0 || g_fd < 0)
-        return;
-    ::close(g_fd); // releases the lock
-    g_fd = -1;
+    processLock().leave();
 }
 
 int WorkingFolderLock::heldDescriptor() {
-    return g_depth > 0 ? g_fd : -1;
+    return processLock().descriptor();
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "ReplaceFile.h"
 #include "Text.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,7 @@ using platform::makeError;
 using platform::readAllBytes;
 using platform::replaceFile;
 using platform::RuntimeError;
+using platform::UniqueFd;
 namespace err = platform::err;
 
 namespace {
@@ -497,21 +499,6 @@ std::string format(const Document& doc) {
 
 // --- the file and its lock ---------------------------------------------------------------
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 std::string folderOf(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
@@ -538,17 +525,17 @@ struct FileStamp {
 
 // The file's bytes and state; false when it does not exist (nor its folder).
 bool readText(const std::string& path, std::string& text, FileStamp& stamp) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return false;
-        throw errorFromErrno(errno);
+        throw errorFromErrno(errno, path);
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
-        throw errorFromErrno(errno);
+        throw errorFromErrno(errno, path);
     if (const int e = readAllBytes(fd.get(), text))
-        throw errorFromErrno(e);
+        throw errorFromErrno(e, path);
     stamp = FileStamp(st);
     return true;
 }
@@ -655,20 +642,20 @@ template <typename Change> void modify(const std::string& path, Change change) {
     // to the file it names.
     std::string file = path;
     if (const int e = followLinks(file))
-        throw errorFromErrno(e);
+        throw errorFromErrno(e, path);
     std::error_code ec;
     fs::create_directories(folderOf(file), ec);
     if (ec)
-        throw errorFromErrno(ec.value());
+        throw errorFromErrno(ec.value(), folderOf(file));
     // The lock lives on a file of its own: the registry file is replaced on every write, so
     // a lock on it would be a lock on a file that is about to go away.
     const std::string lockPath = file + ".lock";
-    Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    const UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     if (lock.get() < 0)
-        throw errorFromErrno(errno);
+        throw errorFromErrno(errno, lockPath);
     while (::flock(lock.get(), LOCK_EX) != 0)
         if (errno != EINTR)
-            throw errorFromErrno(errno);
+            throw errorFromErrno(errno, lockPath);
     removeStaleTemporaries(file);
     Document doc = read(file);
     if (doc.damaged) {
@@ -681,7 +668,7 @@ template <typename Change> void modify(const std::string& path, Change change) {
     cache().forget(path);
     // Written whole and made durable: a crash leaves the old file or the new one.
     if (const int e = replaceFile(file, format(doc), {.sync = true}))
-        throw errorFromErrno(e);
+        throw errorFromErrno(e, file);
 }
 
 } // namespace

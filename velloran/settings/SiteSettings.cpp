@@ -26,7 +26,7 @@ void writeSetting(const char* name, const RegistryData& data) {
         store.createKey(kKey);
         store.writeValue(kKey, name, data);
     } catch (const RuntimeError& e) {
-        throw RuntimeError(e.number(), e.description() + ": " + store.path());
+        throw platform::errorAt(e, store.path());
     }
 }
 

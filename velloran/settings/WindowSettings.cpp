@@ -25,7 +25,7 @@ void writeWindowGeometry(const std::string& window, const std::vector<uint8_t>& 
         store.createKey(kWindowsKey);
         store.writeValue(kWindowsKey, window, RegistryData{kBinary, geometry});
     } catch (const platform::RuntimeError& e) {
-        throw platform::RuntimeError(e.number(), e.description() + ": " + store.path());
+        throw platform::errorAt(e, store.path());
     }
 }
 

@@ -11,7 +11,7 @@ void openInViewer(forms::Host& host, const std::string& file) {
         host.startProgram(argv);
     } catch (const platform::RuntimeError& e) {
         throw platform::RuntimeError(e.number(), "the viewer could not be started: " + argv[0] +
-                                                     " " + argv[1] + " (" + e.description() +
+                                                     " " + argv[1] + " (" + e.detail() +
                                                      "); set VELLORAN_EDITOR to the program " +
                                                      "that should show text files");
     }

@@ -72,7 +72,7 @@ void frmAbout::Form_Load() {
     auto step = [this](auto&& work) {
         platform::runStep(
             [this](const platform::RuntimeError& e) {
-                host_.messageBox(text::kAboutLoadError + e.description());
+                host_.messageBox(text::kAboutLoadError + e.detail());
             },
             work);
     };

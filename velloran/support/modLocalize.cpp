@@ -5,6 +5,7 @@
 #include "ProgramFolder.h"
 #include "Step.h"
 #include "Text.h"
+#include "UniqueFd.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -128,29 +129,33 @@ int32_t lcidFromLocale(std::string locale) {
     return UsEnglish; // "C", "POSIX" and every language the program has no row for
 }
 
-void releaseModule() {
-    if (LanguageResourceModule > 0)
-        ::close(LanguageResourceModule);
-    LanguageResourceModule = 0;
+// The module held open; LanguageResourceModule is its handle, 0 when none is held.
+platform::UniqueFd& heldModule() {
+    static platform::UniqueFd module;
+    return module;
 }
 
-// Opens a module read-only and holds it; 0 when it is missing or not a regular file.
-// O_NONBLOCK keeps a FIFO of that name from stalling the window.
-int openModule(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return 0;
+void holdModule(platform::UniqueFd module) {
+    heldModule() = std::move(module);
+    LanguageResourceModule = heldModule() ? heldModule().get() : 0;
+}
+
+void releaseModule() {
+    holdModule({});
+}
+
+// Opens a module read-only; none when it is missing or not a regular file. O_NONBLOCK keeps a
+// FIFO of that name from stalling the window.
+platform::UniqueFd openModule(const std::string& path) {
+    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd)
+        return {};
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return 0;
-    }
-    if (fd == 0) {
-        // Descriptor 0 (standard input was closed) would read as "no module" and leak.
-        int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        ::close(fd);
-        return moved < 0 ? 0 : moved;
-    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    // Descriptor 0 (standard input was closed) would read as "no module" and leak.
+    if (fd.get() == 0)
+        return platform::UniqueFd(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 1));
     return fd;
 }
 
@@ -230,7 +235,7 @@ int32_t UserDefaultLanguageId() {
 
 void InitalizeLanguages(forms::Host& host) {
     auto report = [&host](const platform::RuntimeError& e) {
-        host.messageBox("Error in InitalizeLanguages: " + e.description());
+        host.messageBox("Error in InitalizeLanguages: " + e.detail());
     };
 
     platform::runStep(report, [] {
@@ -246,8 +251,8 @@ void InitalizeLanguages(forms::Host& host) {
     });
     // A module that is missing is no error: the handle is simply 0.
     platform::runStep(report, [&] {
-        LanguageResourceModule =
-            modulePath.empty() ? 0 : openModule(platform::resolveFileNoCase(modulePath));
+        holdModule(modulePath.empty() ? platform::UniqueFd()
+                                      : openModule(platform::resolveFileNoCase(modulePath)));
     });
 
     AvailableLanguageCodes.clear();

@@ -349,14 +349,18 @@ TEST_F(FailedBuildTest, aMissingTicStopsTheBuildNamingTheFile) {
     fs::remove(dir.path() / "spacetic110baud.wav");
     const auto before = snapshot(dir.path());
     form.cmdCreateAlphabet_Click();
-    expectFailureAlone("53 (File not found: " + dir.file("spacetic110baud.wav") + ")", before);
+    expectFailureAlone("53 (File not found: " + dir.file("spacetic110baud.wav") +
+                           " (No such file or directory))",
+                       before);
 }
 
 TEST_F(FailedBuildTest, aMissingOriginalStopsTheBuildNamingIt) {
     fs::remove(dir.path() / "smallsilence-pcm16.wav");
     const auto before = snapshot(dir.path());
     form.cmdCreateAlphabet_Click();
-    expectFailureAlone("53 (File not found: " + dir.file("smallsilence-pcm16.wav") + ")", before);
+    expectFailureAlone("53 (File not found: " + dir.file("smallsilence-pcm16.wav") +
+                           " (No such file or directory))",
+                       before);
 }
 
 // Only 16-bit PCM is encoded: a tic in another encoding stops an encoded build, named.

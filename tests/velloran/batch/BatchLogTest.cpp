@@ -39,7 +39,7 @@ TEST(BatchLog, aFailedWriteNamesTheLog) {
         FAIL() << "a write to a full device passed";
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), platform::err::DiskFull);
-        EXPECT_EQ(e.description(), "Disk full: /dev/full");
+        EXPECT_EQ(e.detail(), "Disk full: /dev/full (No space left on device)");
     }
 }
 

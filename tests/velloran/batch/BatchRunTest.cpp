@@ -49,7 +49,7 @@ TEST_F(BatchRunTest, logStartsAfreshAndRefusesAReadOnlyOldOne) {
         FAIL() << "a read-only log was replaced";
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number(), platform::err::PathFileAccessError);
-        EXPECT_EQ(e.description(), "Path/File access error: " + path);
+        EXPECT_EQ(e.detail(), "Path/File access error: " + path); // no system call failed
     }
     EXPECT_EQ(batch::nBatchLogFile, nullptr);
     EXPECT_EQ(readFile(path), "new run\r\n");

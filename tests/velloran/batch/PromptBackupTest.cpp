@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 using namespace testsupport;
-using batch::BackupError;
 using batch::PromptBackup;
 
 namespace {
@@ -147,7 +146,7 @@ TEST_F(PromptBackupTest, aBackupFolderThatCannotBeWrittenFailsTheSave) {
 TEST_F(PromptBackupTest, aFolderInsideTheTreesOrOfAnotherRootIsRefused) {
     for (const std::string& inside :
          {enu + "/backup", defaults, root, root + "localize/prompts/ENU/sub/../x"}) {
-        EXPECT_THROW(PromptBackup(inside, root, trees()), BackupError) << inside;
+        EXPECT_THROW(PromptBackup(inside, root, trees()), platform::RuntimeError) << inside;
         EXPECT_FALSE(fs::exists(inside + "/" + PromptBackup::kManifestName)) << inside;
     }
     // Beside the trees is allowed.
@@ -158,9 +157,23 @@ TEST_F(PromptBackupTest, aFolderInsideTheTreesOrOfAnotherRootIsRefused) {
     try {
         PromptBackup(backupDir, otherRoot, {otherRoot + "localize/prompts/ENU"});
         ADD_FAILURE() << "a backup of another root was taken over";
-    } catch (const BackupError& e) {
+    } catch (const platform::RuntimeError& e) {
         EXPECT_NE(std::string(e.what()).find("holds a backup of " + root), std::string::npos)
             << e.what();
+    }
+}
+
+// A folder the system will not make is named with the system's reason, as every error is.
+TEST_F(PromptBackupTest, aBackupFolderThatCannotBeMadeNamesItAndTheSystemsReason) {
+    writeFile(work.path().string() + "/file", "in the way");
+    const std::string folder = work.path().string() + "/file/backup";
+    try {
+        PromptBackup(folder, root, trees());
+        ADD_FAILURE() << "a backup folder was made below a file";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_STREQ(e.what(),
+                     ("cannot make the backup folder: " + folder + " (Not a directory)").c_str());
+        EXPECT_EQ(e.systemError(), ENOTDIR);
     }
 }
 
@@ -179,11 +192,12 @@ TEST_F(PromptBackupTest, aRestoreThatCannotPutAFileBackSaysSo) {
     EXPECT_EQ(report.restored, 1); // the other original
     EXPECT_EQ(readFile(enu + "/Hello.wav"), "TTY prompt");
 
-    EXPECT_THROW(batch::RestorePromptBackup(work.path().string() + "/none"), BackupError);
+    EXPECT_THROW(batch::RestorePromptBackup(work.path().string() + "/none"),
+                 platform::RuntimeError);
     fs::create_directories(work.path() / "bad");
     writeFile(work.path().string() + "/bad/" + PromptBackup::kManifestName,
               "velloran prompt backup 1\nroot /\ncreated ../../etc/passwd\n");
-    EXPECT_THROW(batch::RestorePromptBackup(work.path().string() + "/bad"), BackupError);
+    EXPECT_THROW(batch::RestorePromptBackup(work.path().string() + "/bad"), platform::RuntimeError);
 }
 
 // A backup that another user could have changed is not restored: its manifest says where to
@@ -203,7 +217,7 @@ TEST_F(PromptBackupTest, aBackupOthersCanChangeIsNotRestored) {
         try {
             batch::RestorePromptBackup(backupDir);
             ADD_FAILURE() << "a world-writable backup was restored";
-        } catch (const BackupError& e) {
+        } catch (const platform::RuntimeError& e) {
             EXPECT_NE(std::string(e.what()).find(path + " can be changed by another user"),
                       std::string::npos)
                 << e.what();

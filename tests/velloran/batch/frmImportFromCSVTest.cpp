@@ -325,7 +325,7 @@ TEST_F(CsvImportTest, aFileBesideACaseVariantIsItsOwnAndTheLogSaysSo) {
 }
 
 // A log that stops taking lines part-way: the run still going is awaited and its row counted,
-// and the failure is Create Prompts' error, naming the log.
+// and the failure is Create Prompts' error, naming the log and what the system said.
 TEST_F(CsvImportTest, aLogWriteThatFailsEndsTheRowsButEveryStartedRowIsCounted) {
     useStandInSegjoin(); // segjoin's own files are not held to the limit below
     choose("FILE, TEXT\r\na.wav, A\r\nb.wav, B\r\nc.wav, C\r\n");
@@ -341,7 +341,8 @@ TEST_F(CsvImportTest, aLogWriteThatFailsEndsTheRowsButEveryStartedRowIsCounted) 
     EXPECT_EQ(csvLog(), fits);
     EXPECT_EQ(host.messageTexts(),
               (std::vector<std::string>{"Error in cmdCreatePrompts:Path/File access error: " +
-                                            program.file("CSVPromptConstruction.log"),
+                                            program.file("CSVPromptConstruction.log") +
+                                            " (File too large)",
                                         kDone}));
     const frmImportFromCSV::Run& run = form->lastRun();
     EXPECT_FALSE(run.completed);

@@ -255,7 +255,7 @@ TEST_F(CliTest, textFileIsDecodedAndAFileThatCannotBeReadIsNamed) {
     r = velloran({"build", "-o", work.file("x.wav"), "--text-file", work.file("none.txt")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "velloran: cannot read the text file " + work.file("none.txt") +
-                         ": File not found\n");
+                         ": File not found (No such file or directory)\n");
     EXPECT_FALSE(fs::exists(work.file("x.wav")));
 }
 

@@ -41,8 +41,10 @@ TEST_F(ClipboardCopyTest, bytesArriveUnchanged) {
 // in turn, and the clipboard gets an empty block.
 TEST_F(ClipboardCopyTest, aFolderFailsAtTheRead) {
     form.myCopyWavToClipboard(dir.path().string());
-    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{box("75 (Path/File access error)"),
-                                                             box("9 (Subscript out of range)")}));
+    EXPECT_EQ(host.messageTexts(),
+              (std::vector<std::string>{
+                  box("75 (Path/File access error: " + dir.path().string() + " (Is a directory))"),
+                  box("9 (Subscript out of range)")}));
     ASSERT_EQ(host.clipboardWaves.size(), 1u);
     EXPECT_TRUE(host.clipboardWaves[0].empty());
 }
@@ -51,7 +53,8 @@ TEST_F(ClipboardCopyTest, aFolderFailsAtTheRead) {
 TEST_F(ClipboardCopyTest, aMissingFolderIsAPathNotFound) {
     form.myCopyWavToClipboard(dir.file("no/such.wav"));
     ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages[0].text, box("76 (Path not found)"));
+    EXPECT_EQ(host.messages[0].text, box("76 (Path not found: " + dir.file("no/such.wav") +
+                                         " (No such file or directory))"));
     ASSERT_EQ(host.clipboardWaves.size(), 1u);
     EXPECT_TRUE(host.clipboardWaves[0].empty());
 }

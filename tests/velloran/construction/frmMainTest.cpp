@@ -270,7 +270,7 @@ TEST_F(FrmMainTest, readOnlyMarkThatCannotBeClearedIsReportedAndTheRunGoesOn) {
         const std::string& diag = form->txtDiag.Text;
         const bool reported =
             diag.find("(error):70 (Permission denied: " + out +
-                      ") in procedure "
+                      " (Operation not permitted)) in procedure "
                       "cmdConstructWavFromString_Click of Form frmMain\r\n") != std::string::npos;
         // The final run went on: segjoin replaced the file, which the folder allows.
         const bool finalRunTried = form->commandLine().find(out) != std::string::npos &&
@@ -442,10 +442,12 @@ TEST_F(FrmMainTest, clipboardCopyOfEmptyAndMissingFiles) {
     auto box = [](const std::string& error) {
         return "(error):" + error + " in procedure myCopyWavToClipboard of Form frmMain";
     };
-    EXPECT_EQ(host.messageTexts(), (std::vector<std::string>{box("53 (File not found)"),
-                                                             box("52 (Bad file name or number)"),
-                                                             box("52 (Bad file name or number)"),
-                                                             box("9 (Subscript out of range)")}));
+    EXPECT_EQ(
+        host.messageTexts(),
+        (std::vector<std::string>{
+            box("53 (File not found: " + dir.file("missing.wav") + " (No such file or directory))"),
+            box("52 (Bad file name or number)"), box("52 (Bad file name or number)"),
+            box("9 (Subscript out of range)")}));
     ASSERT_EQ(host.clipboardWaves.size(), 2u);
     EXPECT_TRUE(host.clipboardWaves[1].empty());
 }

@@ -73,7 +73,7 @@ TEST(Process, programThatDoesNotExistIsFileNotFound) {
         platform::startProcess({dir.file("plain")}, platform::WindowStyle::Hidden);
         FAIL() << "started a file that is not executable";
     } catch (const platform::RuntimeError& e) {
-        EXPECT_EQ(e.description(), "Permission denied: " + dir.file("plain"));
+        EXPECT_EQ(e.detail(), "Permission denied: " + dir.file("plain") + " (Permission denied)");
     }
 }
 
@@ -254,7 +254,7 @@ TEST(Process, aStopRequestEndsAHiddenRunAndItsOutputIsRead) {
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.signal, SIGTERM);
     EXPECT_EQ(output, "started\n");
-    EXPECT_EQ(child.output, -1);
+    EXPECT_FALSE(child.output); // the pipe was closed at the end
     EXPECT_EQ(zombieChildren(), 0);
 }
 

@@ -39,6 +39,28 @@ TEST(WorkingFolderLock, waitsTellingItRepeatedlyThenHoldsAndNests) {
     EXPECT_TRUE(FolderLockHolder(dir.path().string()).take());
 }
 
+// A waiting notice that throws (a stop while waiting) leaves no depth behind: the next lock is
+// the outermost again, holds the folder, and lets it go when it ends.
+TEST(WorkingFolderLock, aNoticeThatThrowsLeavesTheProcessWithoutALock) {
+    TempDir dir;
+    ScopedEnv home("VELLORAN_HOME", dir.path().string());
+    {
+        FolderLockHolder other(dir.path().string());
+        ASSERT_TRUE(other.take());
+        EXPECT_THROW(platform::WorkingFolderLock(
+                         [](const std::string&) { throw std::runtime_error("stopped"); }),
+                     std::runtime_error);
+        EXPECT_EQ(platform::WorkingFolderLock::heldDescriptor(), -1);
+    }
+    {
+        platform::WorkingFolderLock lock;
+        EXPECT_GE(platform::WorkingFolderLock::heldDescriptor(), 0);
+        EXPECT_FALSE(FolderLockHolder(dir.path().string()).take());
+    }
+    EXPECT_EQ(platform::WorkingFolderLock::heldDescriptor(), -1);
+    EXPECT_TRUE(FolderLockHolder(dir.path().string()).take());
+}
+
 TEST(WorkingFolderLock, waitingNoticeIsTheHostsProgressLineNamingTheFolder) {
     ScriptedHost host;
     forms::waitingNotice(host)("/opt/velloran");

@@ -358,12 +358,14 @@ TEST_F(LoadDictionaryTest, shouldReportAFileThatCannotBeOpenedAndGoOnWithoutIt) 
 
     // What a user without the right to read the file sees; an empty text when all is as it
     // should be.
-    auto load = [] {
+    auto load = [this] {
         ScriptedHost quiet;
         Translation t(quiet);
         t.LoadDictionary();
         std::string wrong;
-        if (quiet.messageTexts() != std::vector<std::string>{errorBox("70 (Permission denied)")})
+        if (quiet.messageTexts() !=
+            std::vector<std::string>{
+                errorBox("70 (Permission denied: " + dictionaryFile() + " (Permission denied))")})
             wrong += "boxes: " + (quiet.messages.empty() ? "none" : quiet.messages[0].text) + "\n";
         if (!t.DictionaryKeys() || !t.DictionaryKeys()->empty())
             wrong += "dictionary entries were loaded\n";
