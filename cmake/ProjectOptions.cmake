@@ -17,6 +17,10 @@ if(VELLORAN_SANITIZE)
     -D_GLIBCXX_ASSERTIONS)
   target_link_options(project_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(VELLORAN_TSAN)
+  target_compile_options(project_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(project_sanitizers INTERFACE -fsanitize=thread)
+endif()
 if(VELLORAN_FUZZ)
   # Every library carries libFuzzer's coverage hooks; only the fuzz targets link its main.
   target_compile_options(project_sanitizers INTERFACE
