@@ -10,9 +10,16 @@ target_compile_options(project_warnings INTERFACE
 
 add_library(project_sanitizers INTERFACE)
 if(VELLORAN_SANITIZE)
+  # The standard library checks its own preconditions too (an index past a container's end,
+  # front() of an empty one), which the sanitizers cannot see.
   target_compile_options(project_sanitizers INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -D_GLIBCXX_ASSERTIONS)
   target_link_options(project_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+if(VELLORAN_TSAN)
+  target_compile_options(project_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(project_sanitizers INTERFACE -fsanitize=thread)
 endif()
 if(VELLORAN_FUZZ)
   # Every library carries libFuzzer's coverage hooks; only the fuzz targets link its main.

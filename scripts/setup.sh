@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only when one is missing),
 # then configures and builds into the given folder. Quick when nothing changed.
-#   scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
-# Extra cmake arguments are applied whether or not the folder was configured before.
+#   scripts/setup.sh [BUILD_DIR [--target TARGET]... [extra cmake arguments...]]
+# Extra cmake arguments are applied whether or not the folder was configured before. With
+# --target only the targets named (and what they need) are built, else everything.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$top/build}"
 shift || true
+targets=()
+cmake_args=()
+while [ "$#" -gt 0 ]; do
+  if [ "$1" = --target ] && [ "$#" -ge 2 ]; then
+    targets+=(--target "$2")
+    shift 2
+  else
+    cmake_args+=("$1")
+    shift
+  fi
+done
+set -- ${cmake_args[@]+"${cmake_args[@]}"}
 
 packages=(
   build-essential cmake pkg-config
@@ -50,7 +63,7 @@ elif [ "$#" -gt 0 ]; then
   cmake -S "$top" -B "$build_dir" "$@" >/dev/null
 fi
 log="$build_dir/build.log"
-if ! cmake --build "$build_dir" -j"$(nproc)" >"$log" 2>&1; then
+if ! cmake --build "$build_dir" -j"$(nproc)" ${targets[@]+"${targets[@]}"} >"$log" 2>&1; then
   cat "$log" >&2
   echo "setup: build failed in $build_dir" >&2
   exit 1

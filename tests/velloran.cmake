@@ -18,6 +18,9 @@ velloran_add_test(velloran_cli_tests
   LIBS cli)
 target_link_libraries(velloran_cli_tests PRIVATE version)
 add_dependencies(velloran_cli_tests velloran segment_set)
+if(VELLORAN_TSAN)
+  return() # the windows' tests use no threads of their own
+endif()
 
 # The Qt views, driven through their real widgets on the offscreen platform.
 find_package(Qt6 REQUIRED COMPONENTS Test)
