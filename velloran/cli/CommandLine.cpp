@@ -326,8 +326,8 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
     std::string bytes;
     if (standardInput) {
         if (const int e = platform::readAllBytes(inputFd, bytes)) {
-            err << "velloran: cannot read the CSV file from standard input ("
-                << whyNot(platform::errorFromErrno(e)) << ")\n";
+            err << "velloran: cannot read the CSV file from standard input: "
+                << whyNot(platform::errorFromErrno(e)) << "\n";
             return kExitFailed;
         }
     } else {
@@ -335,9 +335,10 @@ int runImportCsv(const std::vector<std::string>& args, int inputFd, std::ostream
             bytes = platform::readFileBytes(csvPath);
         } catch (const platform::RuntimeError& e) {
             std::error_code ec;
-            err << "velloran: cannot read the CSV file " << csvPath << " ("
-                << (std::filesystem::is_directory(csvPath, ec) ? "it is a folder" : whyNot(e))
-                << ")\n";
+            err << "velloran: cannot read the CSV file " << csvPath
+                << (std::filesystem::is_directory(csvPath, ec) ? " (it is a folder)"
+                                                               : ": " + whyNot(e))
+                << "\n";
             return kExitFailed;
         }
     }

@@ -537,9 +537,8 @@ TEST_F(CliTest, importCsvRefusesAFileWithoutItsHeader) {
 
     RunResult missing = velloran({"import-csv", work.file("absent.csv")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("cannot read the CSV file " + work.file("absent.csv")),
-              std::string::npos)
-        << missing.err;
+    EXPECT_EQ(missing.err, "velloran: cannot read the CSV file " + work.file("absent.csv") +
+                               ": File not found (No such file or directory)\n");
     EXPECT_EQ(velloran({"import-csv"}).exitCode, 2);
     EXPECT_EQ(velloran({"import-csv", "--frob", "x.csv"}).exitCode, 2);
 }
