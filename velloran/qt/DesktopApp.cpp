@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "AlphabetDialog.h"
 #include "CsvImportWindow.h"
+#include "Errors.h"
 #include "HelpWindow.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
@@ -70,7 +71,7 @@ void markReadyWhenRunning() {
         std::FILE* file = std::fopen(path.c_str(), "w");
         if (!file || std::fclose(file) != 0)
             std::fprintf(stderr, "velloran: the ready mark %s cannot be written: %s\n",
-                         path.c_str(), std::strerror(errno));
+                         path.c_str(), platform::systemReason(errno).c_str());
     });
 }
 
